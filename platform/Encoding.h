@@ -1,0 +1,16 @@
+#pragma once
+// In memory, text is UTF-8. Files and the text handed to the desktop shell
+// are 8-bit: the ANSI code page on Windows, Windows-1252 elsewhere. Any byte
+// sequence decodes without error (the five bytes Windows-1252 leaves
+// undefined decode to the C1 controls of the same value); characters that the
+// 8-bit set cannot hold encode as '?'. Invalid UTF-8 bytes encode as '?' too.
+
+#include <string>
+#include <string_view>
+
+namespace trevnik::platform {
+
+std::string ansiToUtf8(std::string_view bytes);
+std::string utf8ToAnsi(std::string_view text);
+
+}  // namespace trevnik::platform

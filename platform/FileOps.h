@@ -1,0 +1,41 @@
+#pragma once
+// The file operations the program uses, behind one interface so that tests can
+// make any single call fail. Every failure throws Error(FileIo) with the path
+// and the system's reason in its message.
+
+#include <string>
+#include <string_view>
+
+namespace trevnik::platform {
+
+class FileOps {
+public:
+    using Handle = long long;
+
+    virtual ~FileOps() = default;
+
+    // Whole contents of an existing file.
+    virtual std::string readAll(const std::string& path) = 0;
+    // True for an existing ordinary file; false for a folder, a missing path
+    // or anything else.
+    virtual bool isRegularFile(const std::string& path) = 0;
+
+    // Creates the file, or empties it when it exists, for writing.
+    virtual Handle create(const std::string& path) = 0;
+    virtual void write(Handle file, std::string_view bytes) = 0;
+    virtual void flush(Handle file) = 0;
+    // Makes the file's contents durable on the disk.
+    virtual void sync(Handle file) = 0;
+    virtual void close(Handle file) = 0;
+    // Replaces `to` with `from` in one step.
+    virtual void rename(const std::string& from, const std::string& to) = 0;
+    // Makes the folder's entries (a rename into it) durable.
+    virtual void syncFolder(const std::string& folder) = 0;
+    // Best effort: used only to clean up after a failure.
+    virtual void remove(const std::string& path) noexcept = 0;
+};
+
+// The operating system's files.
+FileOps& systemFileOps();
+
+}  // namespace trevnik::platform
