@@ -26,3 +26,28 @@ Colour parseColour(std::string_view text)
 }
 
 }  // namespace trevnik::ui
+
+namespace trevnik::ui {
+
+bool runHandler(Toolkit& toolkit, const std::function<void()>& handler) noexcept
+{
+    std::string reason;
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& error) {
+        reason = error.what();
+    } catch (...) {
+        reason = "An unknown error occurred.";
+    }
+    try {
+        toolkit.messageBox("Trevnik has to close because of this error:\n\n" + reason,
+                           "Trevnik", kCriticalStop);
+    } catch (...) {
+        // Nothing more can be reported; ending is all that is left.
+    }
+    toolkit.endProgram(1);
+    return false;
+}
+
+}  // namespace trevnik::ui

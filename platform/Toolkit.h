@@ -81,15 +81,21 @@ struct FormLayout {
     int clientWidth = 0;  // twips
     int clientHeight = 0;
     Colour back;
-    std::string icon;           // resource name
-    std::string customPointer;  // resource name of the custom pointer's icon
+    std::string icon;  // resource name
+    // The custom pointer: an icon resource and the pixel it points with.
+    std::string pointerIcon;
+    int pointerHotX = 0;
+    int pointerHotY = 0;
     std::vector<ControlSpec> controls;
 };
+
+class Form;
 
 // What the program runs for each event. A handler may throw; an error that
 // leaves a handler is reported by the toolkit, which then ends the program.
 struct FormEvents {
-    std::function<void()> load;
+    // Runs once, after the controls exist and before the window is first shown.
+    std::function<void(Form& self)> load;
     std::map<std::string, std::function<void()>, std::less<>> click;
     // Receives the character code before the control acts on the key; setting
     // it to 0 swallows the key.
@@ -130,8 +136,14 @@ public:
     virtual Form& createForm(const FormLayout& layout, FormEvents events) = 0;
     // Modal; returns when the user has dismissed it.
     virtual void messageBox(std::string_view text, std::string_view title, int style) = 0;
-    // Closes every window at once; no further event is delivered.
-    virtual void endProgram() = 0;
+    // Closes every window at once; no further event is delivered, and the
+    // program ends with the exit code.
+    virtual void endProgram(int exitCode = 0) = 0;
 };
+
+// Runs an event handler. An error that the handler lets out is shown in a
+// message box that says what failed, and ends the program with exit code 1.
+// Returns whether the handler completed.
+bool runHandler(Toolkit& toolkit, const std::function<void()>& handler) noexcept;
 
 }  // namespace trevnik::ui

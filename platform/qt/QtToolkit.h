@@ -1,0 +1,83 @@
+#pragma once
+// The Qt backend of the toolkit: builds real widgets from a FormLayout and
+// delivers their events, one at a time, through ui::runHandler. A
+// QApplication must exist before a QtToolkit is made.
+
+#include "platform/Toolkit.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace trevnik::platform::qt {
+
+class QtControl;
+class QtToolkit;
+
+class QtForm final : public ui::Form {
+public:
+    QtForm(QtToolkit& toolkit, const ui::FormLayout& layout, ui::FormEvents events);
+    ~QtForm() override;
+
+    ui::Control& control(std::string_view name) override;
+    void show() override;
+    void unload() override;
+
+    // For tests and the backend: the window and its widgets; null once unloaded.
+    QWidget* window() const { return m_window; }
+    QWidget* widget(std::string_view name) const;
+    bool isLoaded() const { return !m_unloaded; }
+
+private:
+    friend class QtToolkit;
+    void build(const ui::FormLayout& layout);
+    void closed();
+
+    QtToolkit& m_toolkit;
+    ui::FormEvents m_events;
+    QPointer<QWidget> m_window;
+    std::vector<std::unique_ptr<QtControl>> m_controls;
+    QWidget* m_firstFocus = nullptr;
+    bool m_shown = false;
+    bool m_unloaded = false;
+};
+
+class QtToolkit final : public ui::Toolkit {
+public:
+    using MessageBoxHook = std::function<void(std::string_view text, std::string_view title, int style)>;
+
+    QtToolkit();
+    ~QtToolkit() override;
+
+    ui::Form& createForm(const ui::FormLayout& layout, ui::FormEvents events) override;
+    void messageBox(std::string_view text, std::string_view title, int style) override;
+    void endProgram(int exitCode = 0) override;
+
+    // Runs the event loop until the program ends; returns its exit code.
+    int run();
+
+    // Tests answer message boxes here instead of on the screen.
+    void setMessageBoxHook(MessageBoxHook hook) { m_messageBoxHook = std::move(hook); }
+
+    bool hasEnded() const { return m_ended; }
+    int exitCode() const { return m_exitCode; }
+
+    // Runs an event handler unless the program has ended.
+    void dispatch(const std::function<void()>& handler);
+
+private:
+    friend class QtForm;
+    void release(QtForm* form);
+
+    std::vector<std::unique_ptr<QtForm>> m_forms;
+    // Context of deferred work, so that none of it outlives the toolkit.
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
+    MessageBoxHook m_messageBoxHook;
+    bool m_ended = false;
+    int m_exitCode = 0;
+};
+
+}  // namespace trevnik::platform::qt

@@ -1,0 +1,32 @@
+#pragma once
+// What the main window's events do: start-up, choosing a table, judging an
+// answer, and save-and-exit. The window only forwards its events here; every
+// text the player reads comes from this file's implementation.
+
+#include "quiz/ModMacros.h"
+
+namespace trevnik::quiz {
+
+class Game {
+public:
+    Game(ui::Toolkit& toolkit, Services services);
+
+    ModMacros& macros() { return m_macros; }
+
+    // Load of the main window.
+    void startUp(ui::Form& frmApp);
+    // "Save and Exit".
+    void saveAndExit();
+    // One of the eleven table buttons.
+    void chooseTable(int table);
+    // "Submit Answer", or Enter in the answer box.
+    void submitAnswer();
+    // A key typed into the answer box, before the box acts on it.
+    void answerKeyPress(int& keyAscii);
+
+private:
+    ui::Toolkit& m_toolkit;
+    ModMacros m_macros;
+};
+
+}  // namespace trevnik::quiz

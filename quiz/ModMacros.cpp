@@ -1,0 +1,123 @@
+#include "quiz/ModMacros.h"
+
+#include "platform/Convert.h"
+#include "platform/Error.h"
+#include "platform/ProgramLocation.h"
+#include "platform/TextFile.h"
+#include "platform/Toolkit.h"
+
+#include <cmath>
+#include <vector>
+
+namespace trevnik::quiz {
+
+namespace {
+
+std::vector<std::string> splitFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    if (line.empty())
+        return fields;
+    std::string::size_type start = 0;
+    for (;;) {
+        const auto comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma - start));
+        if (comma == std::string::npos)
+            return fields;
+        start = comma + 1;
+    }
+}
+
+// A damaged or missing count starts again from zero, so that a bad line
+// cannot make its table unusable; a count that is a number stays as it is.
+std::string countField(const std::vector<std::string>& fields, std::size_t index)
+{
+    if (index < fields.size() && platform::isNumeric(fields[index]))
+        return fields[index];
+    return "0";
+}
+
+}  // namespace
+
+std::string cellName(const char* prefix, int table)
+{
+    return prefix + std::to_string(table);
+}
+
+ModMacros::ModMacros(Services services) : m_services(std::move(services)) {}
+
+ui::Form& ModMacros::frmApp() const
+{
+    if (!m_frmApp)
+        throw platform::Error(platform::ErrorKind::NoSuchControl, "The main window is not open");
+    return *m_frmApp;
+}
+
+void ModMacros::SetProgramFolder()
+{
+    ProgramFolder = m_services.programFolder() + platform::pathSeparator();
+}
+
+void ModMacros::CreateDefaultScoreFile()
+{
+    const std::string path = scoreFilePath();
+    if (m_services.files.isRegularFile(path))
+        return;
+    std::vector<std::string> lines;
+    for (int n = kFirstTable; n <= kLastTable; ++n)
+        lines.push_back(std::to_string(n) + ",0,0,0");
+    platform::replaceTextFile(m_services.files, path, lines);
+}
+
+void ModMacros::LoadScores()
+{
+    std::vector<std::string> lines;
+    try {
+        lines = platform::readTextLines(m_services.files, scoreFilePath());
+    } catch (const platform::Error&) {
+        // An unreadable file stays as it is and the cells stay empty, so no
+        // answer can be saved over scores that could not be read.
+        return;
+    }
+    ui::Form& form = frmApp();
+    for (int n = kFirstTable; n <= kLastTable; ++n) {
+        const auto row = std::size_t(n - kFirstTable);
+        const auto fields = splitFields(row < lines.size() ? lines[row] : std::string());
+        form.control(cellName("LblC", n)).setText(countField(fields, 1));
+        form.control(cellName("LblI", n)).setText(countField(fields, 2));
+        recomputeScore(n);
+    }
+}
+
+void ModMacros::recomputeScore(int table)
+{
+    ui::Form& form = frmApp();
+    const double correct = platform::textToNumber(form.control(cellName("LblC", table)).text());
+    const double incorrect = platform::textToNumber(form.control(cellName("LblI", table)).text());
+    ui::Control& score = form.control(cellName("LblS", table));
+    score.setText(platform::numberToText(correct - incorrect));
+    const bool negative = platform::textToNumber(score.text()) < 0;
+    score.setForeColour(ui::parseColour(negative ? kNegativeScoreColour : kDefaultScoreColour));
+}
+
+void ModMacros::NewMultiplier()
+{
+    // Single precision throughout, so that the largest draw still gives 11.
+    const float r = m_services.random.next();
+    const float scaled = r * 11.0f;
+    Multiplier = int(std::floor(scaled + 1.0f));
+}
+
+void ModMacros::SaveScores()
+{
+    ui::Form& form = frmApp();
+    std::vector<std::string> lines;
+    for (int n = kFirstTable; n <= kLastTable; ++n) {
+        lines.push_back(std::to_string(n) + "," + form.control(cellName("LblC", n)).text() + "," +
+                        form.control(cellName("LblI", n)).text() + "," +
+                        form.control(cellName("LblS", n)).text());
+    }
+    platform::replaceTextFile(m_services.files, scoreFilePath(), lines);
+}
+
+}  // namespace trevnik::quiz

@@ -1,0 +1,67 @@
+#pragma once
+// The quiz state and the shared procedures of the game: where the program and
+// its score file are, the score file itself, and the drawing of multipliers.
+// The score table has no store of its own: it lives in the captions of the
+// main window's 33 value cells, which these procedures read and write by name.
+
+#include "platform/FileOps.h"
+#include "platform/Random.h"
+#include "platform/Toolkit.h"
+
+#include <functional>
+#include <string>
+
+namespace trevnik::quiz {
+
+// What the game takes from the machine, replaceable in tests.
+struct Services {
+    platform::FileOps& files;
+    platform::RandomGenerator& random;
+    std::function<std::string()> programFolder;
+    std::function<std::string()> programFileName;
+};
+
+// The system's colour for text on buttons, and red for a negative score.
+inline constexpr const char* kDefaultScoreColour = "&H80000012";
+inline constexpr const char* kNegativeScoreColour = "&H000000FF";
+
+// Every table the game asks about; score-file line k belongs to table k + 1.
+inline constexpr int kFirstTable = 2;
+inline constexpr int kLastTable = 12;
+
+std::string cellName(const char* prefix, int table);
+
+class ModMacros {
+public:
+    explicit ModMacros(Services services);
+
+    int TableNumber = 0;
+    int Multiplier = 0;
+    int ExpectedAnswer = 0;
+    std::string ProgramFolder;
+    std::string ScoreFileName;
+    std::string ProgramFileName;
+    std::string ProgramPath;
+
+    // The main window whose cells hold the score table; set at start-up.
+    void attach(ui::Form& frmApp) { m_frmApp = &frmApp; }
+    ui::Form& frmApp() const;
+
+    void SetProgramFolder();
+    void CreateDefaultScoreFile();
+    void LoadScores();
+    void NewMultiplier();
+    void SaveScores();
+
+    std::string scoreFilePath() const { return ProgramFolder + ScoreFileName; }
+    const Services& services() const { return m_services; }
+
+    // Score cell of `table` = Correct minus Incorrect, coloured by its sign.
+    void recomputeScore(int table);
+
+private:
+    Services m_services;
+    ui::Form* m_frmApp = nullptr;
+};
+
+}  // namespace trevnik::quiz

@@ -1,0 +1,139 @@
+#pragma once
+// A toolkit and a form without windows, and a scratch folder, for tests of the
+// logic behind the windows.
+
+#include "platform/Error.h"
+#include "platform/Toolkit.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace trevnik::testing {
+
+struct FakeControl : ui::Control {
+    std::string value;
+    ui::Colour colour{0xDEADBEEF};  // no colour set yet
+    bool focused = false;
+
+    std::string text() const override { return value; }
+    void setText(std::string_view text) override { value = std::string(text); }
+    void setForeColour(ui::Colour c) override { colour = c; }
+    void setFocus() override { focused = true; }
+};
+
+class FakeForm : public ui::Form {
+public:
+    explicit FakeForm(const std::vector<std::string>& names)
+    {
+        for (const auto& name : names)
+            controls[name];
+    }
+
+    ui::Control& control(std::string_view name) override
+    {
+        auto it = controls.find(std::string(name));
+        if (it == controls.end())
+            throw platform::Error(platform::ErrorKind::NoSuchControl, "No control is named '" + std::string(name) + "'");
+        return it->second;
+    }
+    void show() override { ++shows; }
+    void unload() override { unloaded = true; }
+
+    FakeControl& operator[](const std::string& name) { return controls.at(name); }
+
+    std::map<std::string, FakeControl> controls;
+    int shows = 0;
+    bool unloaded = false;
+};
+
+struct Message {
+    std::string text;
+    std::string title;
+    int style;
+    friend bool operator==(const Message&, const Message&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Message& m)
+{
+    return out << '"' << m.title << "\": \"" << m.text << "\" (" << m.style << ')';
+}
+
+class FakeToolkit : public ui::Toolkit {
+public:
+    ui::Form& createForm(const ui::FormLayout& layout, ui::FormEvents events) override
+    {
+        std::vector<std::string> names;
+        for (const auto& c : layout.controls)
+            names.push_back(c.name);
+        forms.push_back(std::make_unique<FakeForm>(names));
+        for (const auto& c : layout.controls)
+            (*forms.back())[c.name].value = c.caption;
+        this->events.push_back(std::move(events));
+        if (this->events.back().load)
+            this->events.back().load(*forms.back());
+        return *forms.back();
+    }
+    void messageBox(std::string_view text, std::string_view title, int style) override
+    {
+        messages.push_back({std::string(text), std::string(title), style});
+    }
+    void endProgram(int exitCode) override
+    {
+        ended = true;
+        this->exitCode = exitCode;
+    }
+
+    std::vector<std::unique_ptr<FakeForm>> forms;
+    std::vector<ui::FormEvents> events;
+    std::vector<Message> messages;
+    bool ended = false;
+    int exitCode = -1;
+};
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::random_device seed;
+        for (;;) {
+            m_path = std::filesystem::temp_directory_path() / ("trevnik-" + std::to_string(seed()));
+            if (std::filesystem::create_directory(m_path))
+                return;
+        }
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+}  // namespace trevnik::testing
