@@ -1,0 +1,175 @@
+#include "platform/FileOps.h"
+
+#include "platform/Error.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+namespace trevnik::platform {
+namespace {
+
+// Paths are UTF-8 in memory; the wide API takes any name the disk can hold.
+std::wstring widePath(const std::string& path) {
+    if (path.empty()) return {};
+    const int length = static_cast<int>(path.size());
+    const int wideLength = MultiByteToWideChar(CP_UTF8, 0, path.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.data(), length, wide.data(), wideLength);
+    return wide;
+}
+
+std::string utf8(const wchar_t* text, int length) {
+    if (length <= 0) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::string systemReason(DWORD error) {
+    wchar_t buffer[512];
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, buffer, sizeof buffer / sizeof *buffer,
+                                  nullptr);
+    // The system's messages end in a line break, which would split ours.
+    while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' ||
+                          buffer[length - 1] == L' '))
+        --length;
+    if (length == 0) return "error " + std::to_string(error);
+    return utf8(buffer, static_cast<int>(length));
+}
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, DWORD error) {
+    throw Error(ErrorKind::FileIo, what + " '" + path + "': " + systemReason(error));
+}
+
+HANDLE toHandle(FileOps::Handle file) noexcept {
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(file));
+}
+
+FileOps::Handle fromHandle(HANDLE file) noexcept {
+    return static_cast<FileOps::Handle>(reinterpret_cast<std::intptr_t>(file));
+}
+
+// Closes a handle that was only read, when a close error cannot matter.
+class ReadHandle {
+public:
+    explicit ReadHandle(HANDLE handle) noexcept : m_handle(handle) {}
+    ~ReadHandle() {
+        if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
+    }
+    ReadHandle(const ReadHandle&) = delete;
+    ReadHandle& operator=(const ReadHandle&) = delete;
+    HANDLE get() const noexcept { return m_handle; }
+
+private:
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+};
+
+class WinFileOps final : public FileOps {
+public:
+    std::string readAll(const std::string& path) override {
+        const ReadHandle file(CreateFileW(widePath(path).c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.get() == INVALID_HANDLE_VALUE) fail("Cannot open", path, GetLastError());
+
+        std::string contents;
+        LARGE_INTEGER size{};
+        if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0)
+            contents.reserve(static_cast<std::size_t>(size.QuadPart));
+
+        char buffer[65536];
+        for (;;) {
+            DWORD count = 0;
+            if (!ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr))
+                fail("Cannot read", path, GetLastError());
+            if (count == 0) return contents;
+            contents.append(buffer, count);
+        }
+    }
+
+    bool isRegularFile(const std::string& path) override {
+        const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+
+    Handle create(const std::string& path) override {
+        const HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) fail("Cannot create", path, GetLastError());
+        const std::lock_guard lock(m_mutex);
+        m_paths[fromHandle(file)] = path;
+        return fromHandle(file);
+    }
+
+    void write(Handle file, std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u
+                                                           : static_cast<DWORD>(bytes.size());
+            DWORD written = 0;
+            if (!WriteFile(toHandle(file), bytes.data(), chunk, &written, nullptr))
+                fail("Cannot write", pathOf(file), GetLastError());
+            bytes.remove_prefix(written);
+        }
+    }
+
+    // WriteFile hands the bytes to the system at once; nothing waits here.
+    void flush(Handle) override {}
+
+    void sync(Handle file) override {
+        if (!FlushFileBuffers(toHandle(file))) fail("Cannot sync", pathOf(file), GetLastError());
+    }
+
+    void close(Handle file) override {
+        const std::string path = pathOf(file);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_paths.erase(file);
+        }
+        if (!CloseHandle(toHandle(file))) fail("Cannot close", path, GetLastError());
+    }
+
+    void rename(const std::string& from, const std::string& to) override {
+        if (!MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            fail("Cannot rename '" + from + "' to", to, GetLastError());
+    }
+
+    // Windows cannot flush a folder through a handle as POSIX can; instead
+    // MOVEFILE_WRITE_THROUGH returns only once the rename is on the disk,
+    // which NTFS journals, so there is nothing left to do here.
+    void syncFolder(const std::string&) override {}
+
+    void remove(const std::string& path) noexcept override {
+        try {
+            DeleteFileW(widePath(path).c_str());
+        } catch (...) {
+            // Out of memory for the wide path: cleanup is best effort.
+        }
+    }
+
+private:
+    std::string pathOf(Handle file) {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_paths.find(file);
+        return found != m_paths.end() ? found->second : "handle " + std::to_string(file);
+    }
+
+    std::mutex m_mutex;
+    std::map<Handle, std::string> m_paths;  // open files, to name them in errors
+};
+
+}  // namespace
+
+FileOps& systemFileOps() {
+    static WinFileOps files;
+    return files;
+}
+
+}  // namespace trevnik::platform

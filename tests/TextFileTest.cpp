@@ -1,0 +1,297 @@
+#include "platform/Error.h"
+#include "platform/FileOps.h"
+#include "platform/ProgramLocation.h"
+#include "platform/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace trevnik::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "trevnik-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        m_folder = name;
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    std::string pathOf(const std::string& name) const { return (m_folder / name).string(); }
+
+    std::string writeFile(const std::string& name, const std::string& bytes) const {
+        std::ofstream(m_folder / name, std::ios::binary) << bytes;
+        return pathOf(name);
+    }
+
+    std::string contentsOf(const std::string& name) const {
+        std::ifstream in(m_folder / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::set<std::string> entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path m_folder;
+};
+
+template <typename Call>
+std::string fileIoMessage(Call call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::FileIo);
+        return error.what();
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+}
+
+TEST_F(TextFileTest, SplitsLinesAtEveryKindOfLineEnd) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+        {"lone CR", "one\rtwo\r", {"one", "two"}},
+        {"lone LF", "one\ntwo\n", {"one", "two"}},
+        {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"no final line end", "one\r\ntwo", {"one", "two"}},
+        {"empty lines", "\r\n\r\na\r\n\r\n", {"", "", "a", ""}},
+        {"LF then CR is two ends", "a\n\rb", {"a", "", "b"}},
+        {"CR before CR LF", "a\r\r\n", {"a", ""}},
+        {"only a line end", "\r\n", {""}},
+        {"empty file", "", {}},
+        {"NUL inside a line", "a\0b\r\nc"s, {"a\0b"s, "c"}},
+        {"8-bit text", "caf\xE9 5\x80\r\n", {"caf\u00E9 5\u20AC"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readTextLines(systemFileOps(), writeFile("lines.txt", c.bytes)), c.lines);
+    }
+}
+
+TEST_F(TextFileTest, ReadsAVeryLongLine) {
+    const std::string longLine(1 << 20, 'x');
+    const auto lines = readTextLines(systemFileOps(), writeFile("long.txt", longLine + "\r\nend"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], longLine);
+    EXPECT_EQ(lines[1], "end");
+}
+
+TEST_F(TextFileTest, ReadingWhatIsNotAFileNamesThePath) {
+    const std::string missing = pathOf("missing.txt");
+    EXPECT_NE(fileIoMessage([&] { readTextLines(systemFileOps(), missing); }).find(missing),
+              std::string::npos);
+
+    const std::string folder = pathOf("folder");
+    fs::create_directory(folder);
+    EXPECT_NE(fileIoMessage([&] { readTextLines(systemFileOps(), folder); }).find(folder),
+              std::string::npos);
+}
+
+TEST_F(TextFileTest, IsRegularFileOnlyForOrdinaryFiles) {
+    FileOps& files = systemFileOps();
+    EXPECT_TRUE(files.isRegularFile(writeFile("plain.txt", "x")));
+    EXPECT_TRUE(files.isRegularFile(writeFile("empty.txt", "")));
+    fs::create_directory(pathOf("folder"));
+    EXPECT_FALSE(files.isRegularFile(pathOf("folder")));
+    EXPECT_FALSE(files.isRegularFile(pathOf("missing.txt")));
+    EXPECT_FALSE(files.isRegularFile("/dev/null"));
+}
+
+TEST_F(TextFileTest, WritesEncodedLinesEachWithCrLf) {
+    replaceTextFile(systemFileOps(), pathOf("out.txt"), {"first", "caf\u00E9 \u20AC \u0436", ""});
+    EXPECT_EQ(contentsOf("out.txt"), "first\r\ncaf\xE9 \x80 ?\r\n\r\n");
+    EXPECT_EQ(entries(), std::set<std::string>{"out.txt"});
+
+    replaceTextFile(systemFileOps(), pathOf("none.txt"), {});
+    EXPECT_EQ(contentsOf("none.txt"), "");
+}
+
+TEST_F(TextFileTest, ReplacesAnExistingFileWhole) {
+    const std::string path = writeFile("out.txt", "a much longer old text\r\nand more\r\n");
+    replaceTextFile(systemFileOps(), path, {"new"});
+    EXPECT_EQ(contentsOf("out.txt"), "new\r\n");
+    EXPECT_EQ(readTextLines(systemFileOps(), path), Lines{"new"});
+    EXPECT_EQ(entries(), std::set<std::string>{"out.txt"});
+}
+
+TEST_F(TextFileTest, FailedReplaceLeavesTheOldStateAndNoTemporaryFile) {
+    // A file cannot be renamed over a folder.
+    const std::string path = pathOf("taken");
+    fs::create_directory(path);
+    writeFile("taken/inside.txt", "kept");
+
+    const std::string message =
+        fileIoMessage([&] { replaceTextFile(systemFileOps(), path, {"new"}); });
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(contentsOf("taken/inside.txt"), "kept");
+    EXPECT_EQ(entries(), std::set<std::string>{"taken"});
+}
+
+TEST(TemporaryPath, SitsBesideTheFileAndNamesThisProcess) {
+    const std::string temporary = temporaryPathFor("/some/folder/file.txt");
+    EXPECT_EQ(temporary, "/some/folder/file.txt." + std::to_string(::getpid()) + ".tmp");
+}
+
+// Forwards to the real files, records each call and fails the calls named in
+// `failing` after doing nothing, like a disk that refuses them.
+class FaultyFileOps final : public FileOps {
+public:
+    explicit FaultyFileOps(std::set<std::string> failing) : m_failing(std::move(failing)) {}
+
+    std::string readAll(const std::string& path) override {
+        check("readAll");
+        return m_real.readAll(path);
+    }
+    bool isRegularFile(const std::string& path) override { return m_real.isRegularFile(path); }
+    Handle create(const std::string& path) override {
+        calls.push_back("create " + path);
+        check("create");
+        const Handle file = m_real.create(path);
+        open.insert(file);
+        return file;
+    }
+    void write(Handle file, std::string_view bytes) override {
+        calls.push_back("write " + std::to_string(bytes.size()));
+        check("write");
+        m_real.write(file, bytes);
+    }
+    void flush(Handle file) override {
+        calls.push_back("flush");
+        check("flush");
+        m_real.flush(file);
+    }
+    void sync(Handle file) override {
+        calls.push_back("sync");
+        check("sync");
+        m_real.sync(file);
+    }
+    void close(Handle file) override {
+        calls.push_back("close");
+        // Like POSIX: the handle is gone even when closing reports an error.
+        open.erase(file);
+        m_real.close(file);
+        check("close");
+    }
+    void rename(const std::string& from, const std::string& to) override {
+        calls.push_back("rename " + from + " " + to);
+        check("rename");
+        m_real.rename(from, to);
+    }
+    void syncFolder(const std::string& folder) override {
+        calls.push_back("syncFolder " + folder);
+        check("syncFolder");
+        m_real.syncFolder(folder);
+    }
+    void remove(const std::string& path) noexcept override {
+        calls.push_back("remove " + path);
+        m_real.remove(path);
+    }
+
+    std::vector<std::string> calls;
+    std::set<Handle> open;
+
+private:
+    void check(const std::string& call) {
+        if (m_failing.count(call)) throw Error(ErrorKind::FileIo, "injected " + call);
+    }
+
+    FileOps& m_real = systemFileOps();
+    std::set<std::string> m_failing;
+};
+
+TEST_F(TextFileTest, ReplaceSyncsTheTemporaryBeforeTheRenameAndTheFolderAfter) {
+    const std::string path = pathOf("out.txt");
+    const std::string temporary = temporaryPathFor(path);
+    FaultyFileOps files({});
+    replaceTextFile(files, path, {"ab", "c"});
+    EXPECT_EQ(files.calls, (Lines{"create " + temporary, "write 7", "flush", "sync", "close",
+                                  "rename " + temporary + " " + path,
+                                  "syncFolder " + m_folder.string()}));
+    EXPECT_EQ(contentsOf("out.txt"), "ab\r\nc\r\n");
+}
+
+TEST_F(TextFileTest, EveryFailedStepKeepsTheOldFileAndCleansUp) {
+    const struct {
+        std::set<std::string> failing;
+        const char* error;
+    } cases[] = {
+        {{"create"}, "injected create"},  {{"write"}, "injected write"},
+        {{"flush"}, "injected flush"},    {{"sync"}, "injected sync"},
+        {{"close"}, "injected close"},    {{"rename"}, "injected rename"},
+        {{"write", "close"}, "injected write"},  // the first error wins
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const std::string path = writeFile("out.txt", "old\r\n");
+        FaultyFileOps files(c.failing);
+        try {
+            replaceTextFile(files, path, {"new"});
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), c.error);
+        }
+        EXPECT_TRUE(files.open.empty());
+        EXPECT_EQ(contentsOf("out.txt"), "old\r\n");
+        EXPECT_EQ(entries(), std::set<std::string>{"out.txt"});
+    }
+}
+
+TEST_F(TextFileTest, FailedFolderSyncIsReportedAfterTheReplace) {
+    const std::string path = writeFile("out.txt", "old\r\n");
+    FaultyFileOps files({"syncFolder"});
+    EXPECT_THROW(replaceTextFile(files, path, {"new"}), Error);
+    EXPECT_EQ(contentsOf("out.txt"), "new\r\n");
+    EXPECT_EQ(entries(), std::set<std::string>{"out.txt"});
+}
+
+TEST_F(TextFileTest, ReplacesAFileNamedWithoutAFolder) {
+    const fs::path before = fs::current_path();
+    fs::current_path(m_folder);
+    FaultyFileOps files({});
+    EXPECT_NO_THROW(replaceTextFile(files, "plain.txt", {"x"}));
+    fs::current_path(before);
+    EXPECT_EQ(files.calls.back(), "syncFolder .");
+    EXPECT_EQ(contentsOf("plain.txt"), "x\r\n");
+}
+
+TEST(ProgramLocation, NamesTheRunningExecutable) {
+    const std::string folder = programFolder();
+    const std::string name = programFileName();
+    EXPECT_EQ(std::string(pathSeparator()), "/");
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(name.find('/'), std::string::npos);
+    EXPECT_NE(folder.back(), '/');
+    EXPECT_TRUE(fs::path(folder).is_absolute()) << folder;
+    EXPECT_TRUE(fs::equivalent(folder + pathSeparator() + name, "/proc/self/exe"))
+        << folder << " " << name;
+}
+
+}  // namespace
+}  // namespace trevnik::platform
