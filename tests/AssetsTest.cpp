@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Assets, AssetFormatTest,
         Expected{"pointer.ico", Format::Ico, 32, 32, 4, false},
         Expected{"mob.jpg", Format::Jpeg, 120, 60, 0, false},
         Expected{"works.jpg", Format::Jpeg, 100, 100, 0, true},
-        Expected{"amazon.gif", Format::Gif, 728, 90, 0, false}),
+        Expected{"banner.gif", Format::Gif, 728, 90, 0, false}),
     [](const ::testing::TestParamInfo<Expected>& info) {
         std::string name = info.param.file;
         for (char& c : name)

@@ -11,7 +11,7 @@ Files written:
   icon.ico     one 200x200 32-bpp BGRA image (BITMAPINFOHEADER, not PNG)
   icon.png     the same picture as RGBA PNG
   mob.jpg      120x60 baseline JFIF sponsor banner
-  amazon.gif   728x90 single-frame GIF89a sponsor banner
+  banner.gif   728x90 single-frame GIF89a sponsor banner
   works.jpg    100x100 progressive JFIF sponsor tile
   pointer.ico  one 32x32 4-bpp (16-colour) pointing hand
 
@@ -330,7 +330,7 @@ def draw_die(d, cx, cy, r, colour):
         d.ellipse((x - p, y - p, x + p, y + p), fill=(255, 255, 255))
 
 
-def draw_amazon():
+def draw_wide_banner():
     w, h = 728 * SCALE, 90 * SCALE
     img = vertical_gradient((w, h), (120, 210, 255), (80, 160, 250)).convert("RGB")
     d = ImageDraw.Draw(img)
@@ -401,9 +401,9 @@ def main():
     draw_mob().save(os.path.join(OUT, "mob.jpg"), "JPEG", quality=92,
                     subsampling=0, progressive=False, optimize=True)
 
-    gif = draw_amazon().quantize(colors=256, method=Image.MEDIANCUT, dither=Image.NONE)
+    gif = draw_wide_banner().quantize(colors=256, method=Image.MEDIANCUT, dither=Image.NONE)
     gif.info["version"] = b"89a"
-    gif.save(os.path.join(OUT, "amazon.gif"), "GIF", optimize=False)
+    gif.save(os.path.join(OUT, "banner.gif"), "GIF", optimize=False)
 
     draw_works().save(os.path.join(OUT, "works.jpg"), "JPEG", quality=92,
                       subsampling=0, progressive=True, optimize=True)

@@ -81,7 +81,7 @@ ui::FormLayout makeLayout()
     f.back = kBack;
     f.icon = "icon.ico";
     f.pointerIcon = "pointer.ico";
-    f.pointerHotX = 9;
+    f.pointerHotX = 11;
     f.pointerHotY = 1;
     auto& c = f.controls;
 
@@ -154,7 +154,7 @@ ui::FormLayout makeLayout()
     // Bottom strip.
     c.push_back(label("Label3(11)", "Sponsored by", {240, 8040, 2055, 495}, kArial12, 69));
     c.push_back(picture("MobPic", "mob.jpg", {240, 8640, 1800, 900}));
-    c.push_back(picture("AmazonPic", "amazon.gif", {2520, 8400, 10920, 1350}));
+    c.push_back(picture("AmazonPic", "banner.gif", {2520, 8400, 10920, 1350}));
     c.push_back(picture("WorksPic", "works.jpg", {13800, 8280, 1500, 1500}));
     c.push_back(label("LblCopyright", "", {240, 9960, 1455, 375}, kNarrow12, 65));
     ControlSpec web = label("LblWebLink", settings::kMakerWeb, {1800, 9960, 2055, 375}, kNarrow12, 66,
