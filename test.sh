@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors and
-# runs every test headless.
+# Installs what is missing, builds everything with warnings as errors and runs
+# every test headless: first the extra stages in tests/stages/ (each builds
+# what it needs in a folder of its own), then the main test suite.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install-deps.sh test
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVNIK_WERROR=ON >/dev/null
+tools/install-deps.sh libbenchmark-dev
+cmake -S . -B build -DTREVNIK_WERROR=ON >/dev/null
 cmake --build build -j"$(nproc)"
+
+for stage in tests/stages/*.sh; do
+    [[ -e "$stage" ]] || continue
+    echo "=== ${stage}"
+    bash "$stage"
+done
+
+echo "=== main test suite"
 cd build
 ctest --output-on-failure -j"$(nproc)"

@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Trevnik
-# need, when any is missing. Usage: tools/install-deps.sh [run|test]
+# Installs the Debian packages named on the command line, and those every
+# build needs, when any is missing; uses sudo unless run as root.
+# Usage: tools/install-deps.sh [package ...]
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make
     qt6-base-dev
     libgtest-dev
     fonts-liberation fonts-liberation2 fonts-quicksand fonts-dejavu-core
+    "$@"
 )
-if [[ "${1:-run}" == test ]]; then
-    packages+=(libbenchmark-dev)
-fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,5 +26,5 @@ if [[ $(id -u) -ne 0 ]]; then
     sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get update -qq </dev/null
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
