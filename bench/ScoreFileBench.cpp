@@ -1,0 +1,229 @@
+// One judged answer from the submission handler until the score file is on
+// the disk, against the least any program can do for the same result; and
+// the loading of the score file. Real files in a scratch folder under the
+// temporary folder (TMPDIR), so that the figures are those of that disk.
+
+#include "tests/Fakes.h"
+
+#include "platform/FileOps.h"
+#include "platform/Random.h"
+#include "quiz/Game.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace trevnik {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> frmAppCells()
+{
+    std::vector<std::string> names{"LblQuestion", "LblFeedback", "TxtAnswer", "LblCopyright"};
+    for (int n = quiz::kFirstTable; n <= quiz::kLastTable; ++n)
+        for (const char* prefix : {"LblC", "LblI", "LblS"})
+            names.push_back(quiz::cellName(prefix, n));
+    return names;
+}
+
+[[noreturn]] void die(const char* what)
+{
+    std::perror(what);
+    std::abort();
+}
+
+// The floor: the same bytes made durable with nothing but the system calls
+// that any crash-safe replacement needs.
+void replaceWithSystemCalls(const std::string& folder, const std::string& path, const std::string& temporary,
+                            const std::string& bytes)
+{
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        die("open");
+    if (::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+        die("write");
+    if (::fsync(fd) != 0)
+        die("fsync");
+    if (::close(fd) != 0)
+        die("close");
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        die("rename");
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        die("open folder");
+    if (::fsync(dir) != 0)
+        die("fsync folder");
+    ::close(dir);
+}
+
+// A started game with table 7 chosen and the right answer typed in.
+class AnsweringGame {
+public:
+    AnsweringGame()
+    {
+        m_game.startUp(m_form);
+        m_game.chooseTable(7);
+        m_form["TxtAnswer"].value = std::to_string(m_game.macros().ExpectedAnswer);
+    }
+
+    void submit() { m_game.submitAnswer(); }
+    bool judged() const { return m_toolkit.messages.empty(); }
+    std::string folder() const { return m_folder.path().string(); }
+    std::string scoreFile() const { return m_folder.file("MultData.txt"); }
+
+private:
+    testing::ScratchFolder m_folder;
+    testing::FakeToolkit m_toolkit;
+    testing::FakeForm m_form{frmAppCells()};
+    platform::RandomGenerator m_random;
+    quiz::Game m_game{m_toolkit, quiz::Services{platform::systemFileOps(), m_random,
+                                                [this] { return m_folder.path().string(); },
+                                                [] { return std::string("Trevnik"); }}};
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Both in one loop, one after the other, so that a disk that speeds up or
+// slows down during the run weighs on both alike. The reported time is the
+// judged answer's; the counters give both medians and their ratio.
+void BM_JudgedAnswerAgainstFloor(benchmark::State& state)
+{
+    AnsweringGame game;
+    game.submit();
+    if (!game.judged()) {
+        state.SkipWithError("the answer was not judged");
+        return;
+    }
+    const std::string folder = game.folder();
+    const std::string floorFile = folder + "/Floor.txt";
+    const std::string floorTemporary = floorFile + ".tmp";
+    const std::string bytes = testing::readBytes(game.scoreFile());
+
+    std::vector<double> answers;
+    std::vector<double> floors;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        replaceWithSystemCalls(folder, floorFile, floorTemporary, bytes);
+        const Clock::time_point between = Clock::now();
+        game.submit();
+        const Clock::time_point end = Clock::now();
+        const std::chrono::duration<double> answer = end - between;
+        state.SetIterationTime(answer.count());
+        floors.push_back(std::chrono::duration<double, std::micro>(between - start).count());
+        answers.push_back(std::chrono::duration<double, std::micro>(answer).count());
+    }
+    if (!game.judged()) {
+        state.SkipWithError("an answer was not judged");
+        return;
+    }
+    const double answerMedian = median(answers);
+    const double floorMedian = median(floors);
+    state.counters["answer_us"] = answerMedian;
+    state.counters["floor_us"] = floorMedian;
+    state.counters["ratio"] = floorMedian > 0 ? answerMedian / floorMedian : 0;
+}
+BENCHMARK(BM_JudgedAnswerAgainstFloor)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The judged answer without the disk: the same work on a folder whose syncs
+// cost nothing would be this, so it shows the program's own share.
+void BM_JudgedAnswerWithoutSync(benchmark::State& state)
+{
+    struct NoSync : platform::FileOps {
+        platform::FileOps& real = platform::systemFileOps();
+        std::string readAll(const std::string& p) override { return real.readAll(p); }
+        bool isRegularFile(const std::string& p) override { return real.isRegularFile(p); }
+        Handle create(const std::string& p) override { return real.create(p); }
+        void write(Handle f, std::string_view b) override { real.write(f, b); }
+        void flush(Handle f) override { real.flush(f); }
+        void sync(Handle) override {}
+        void close(Handle f) override { real.close(f); }
+        void rename(const std::string& a, const std::string& b) override { real.rename(a, b); }
+        void syncFolder(const std::string&) override {}
+        void remove(const std::string& p) noexcept override { real.remove(p); }
+    } files;
+    testing::ScratchFolder folder;
+    testing::FakeToolkit toolkit;
+    testing::FakeForm form{frmAppCells()};
+    platform::RandomGenerator random;
+    quiz::Game game(toolkit, quiz::Services{files, random, [&] { return folder.path().string(); },
+                                            [] { return std::string("Trevnik"); }});
+    game.startUp(form);
+    game.chooseTable(7);
+    form["TxtAnswer"].value = std::to_string(game.macros().ExpectedAnswer);
+    for (auto _ : state)
+        game.submitAnswer();
+    if (!toolkit.messages.empty())
+        state.SkipWithError("an answer was not judged");
+}
+BENCHMARK(BM_JudgedAnswerWithoutSync)->Unit(benchmark::kMicrosecond);
+
+std::string normalScoreFile()
+{
+    std::string text;
+    for (int n = quiz::kFirstTable; n <= quiz::kLastTable; ++n)
+        text += std::to_string(n) + "," + std::to_string(n * 37) + "," + std::to_string(n * 5) + "," +
+                std::to_string(n * 32) + "\r\n";
+    return text;
+}
+
+// A megabyte of noise from a fixed seed: bytes of every value, so that it
+// holds 8-bit characters, commas and line ends at random.
+std::string damagedScoreFile()
+{
+    std::mt19937 noise(20261222);
+    std::string text(1 << 20, '\0');
+    for (char& c : text)
+        c = char(noise() & 0xFF);
+    return text;
+}
+
+void loadScores(benchmark::State& state, const std::string& contents)
+{
+    testing::ScratchFolder folder;
+    testing::writeBytes(folder.file("MultData.txt"), contents);
+    testing::FakeForm form{frmAppCells()};
+    platform::RandomGenerator random;
+    quiz::ModMacros macros(quiz::Services{platform::systemFileOps(), random, [] { return std::string(); },
+                                          [] { return std::string(); }});
+    macros.ProgramFolder = folder.path().string() + "/";
+    macros.ScoreFileName = "MultData.txt";
+    macros.attach(form);
+    for (auto _ : state)
+        macros.LoadScores();
+    if (form["LblS12"].value.empty())
+        state.SkipWithError("the file was not loaded");
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(contents.size()));
+}
+
+void BM_LoadScoresNormal(benchmark::State& state)
+{
+    loadScores(state, normalScoreFile());
+}
+BENCHMARK(BM_LoadScoresNormal)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadScoresDamagedMegabyte(benchmark::State& state)
+{
+    loadScores(state, damagedScoreFile());
+}
+BENCHMARK(BM_LoadScoresDamagedMegabyte)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace trevnik
+
+BENCHMARK_MAIN();
