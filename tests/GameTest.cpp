@@ -29,6 +29,11 @@ const std::string kDefaultFile =
     "10,0,0,0\r\n11,0,0,0\r\n12,0,0,0\r\n";
 const ui::Colour kRed{0x000000FF};
 const ui::Colour kButtonText{0x80000012};
+#ifdef _WIN32
+const std::string kSeparator = "\\";
+#else
+const std::string kSeparator = "/";
+#endif
 
 std::vector<std::string> frmAppNames()
 {
@@ -78,7 +83,7 @@ TEST_F(GameTest, firstStart_writesDefaultFileAndShowsZeros)
         EXPECT_EQ(cell("LblS", n), "0");
         EXPECT_EQ(form["LblS" + std::to_string(n)].colour, kButtonText);
     }
-    EXPECT_EQ(m().ProgramFolder, folder.path().string() + "/");
+    EXPECT_EQ(m().ProgramFolder, folder.path().string() + kSeparator);
     EXPECT_EQ(m().ScoreFileName, "MultData.txt");
     EXPECT_EQ(m().ProgramFileName, "Renamed Trevnik");
     EXPECT_EQ(m().TableNumber, 0);

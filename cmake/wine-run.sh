@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs a program of the Windows cross build under Wine, in a Wine prefix and a
+# home folder of the build folder's own, so that tests never touch the user's
+# ~/.wine or desktop. Makes the prefix on first use; the home folder's Desktop
+# must exist before that, or Wine gives the prefix a desktop folder of its own
+# instead of linking it to $HOME/Desktop.
+# Usage: wine-run.sh BUILD_FOLDER [PROGRAM ARG...]
+# Without a program it only makes the prefix.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+shift
+
+wine_root="$build/wine"
+export WINEPREFIX="$wine_root/prefix"
+export HOME="$wine_root/home"
+export WINEDEBUG=-all
+# No .NET or Gecko installer dialogs, and no menu entries on the real desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+
+wine=/usr/lib/wine/wine64
+
+if [[ ! -f "$WINEPREFIX/.trevnik-ready" ]]; then
+    mkdir -p "$HOME/Desktop"
+    # ctest starts several tests at once; only one of them makes the prefix.
+    exec 9>"$wine_root/lock"
+    flock 9
+    if [[ ! -f "$WINEPREFIX/.trevnik-ready" ]]; then
+        rm -rf "$WINEPREFIX"
+        "$wine" wineboot --init >/dev/null 2>&1 </dev/null
+        /usr/lib/wine/wineserver -w
+        touch "$WINEPREFIX/.trevnik-ready"
+    fi
+    exec 9>&-
+fi
+
+[[ $# -eq 0 ]] && exit 0
+exec "$wine" "$@"
