@@ -95,8 +95,11 @@ void ModMacros::recomputeScore(int table)
     const double correct = platform::textToNumber(form.control(cellName("LblC", table)).text());
     const double incorrect = platform::textToNumber(form.control(cellName("LblI", table)).text());
     ui::Control& score = form.control(cellName("LblS", table));
-    score.setText(platform::numberToText(correct - incorrect));
-    const bool negative = platform::textToNumber(score.text()) < 0;
+    const double difference = correct - incorrect;
+    score.setText(platform::numberToText(difference));
+    // The caption of a difference too large for a double is not a number to
+    // read back; its sign is still known.
+    const bool negative = difference < 0;
     score.setForeColour(ui::parseColour(negative ? kNegativeScoreColour : kDefaultScoreColour));
 }
 

@@ -2,6 +2,7 @@
 #include "platform/FileOps.h"
 #include "platform/ProgramLocation.h"
 #include "platform/TextFile.h"
+#include "tests/FaultyFileOps.h"
 
 #include <gtest/gtest.h>
 
@@ -159,77 +160,12 @@ TEST(TemporaryPath, SitsBesideTheFileAndNamesThisProcess) {
     EXPECT_EQ(temporary, "/some/folder/file.txt." + std::to_string(::getpid()) + ".tmp");
 }
 
-// Forwards to the real files, records each call and fails the calls named in
-// `failing` after doing nothing, like a disk that refuses them.
-class FaultyFileOps final : public FileOps {
-public:
-    explicit FaultyFileOps(std::set<std::string> failing) : m_failing(std::move(failing)) {}
-
-    std::string readAll(const std::string& path) override {
-        check("readAll");
-        return m_real.readAll(path);
-    }
-    bool isRegularFile(const std::string& path) override { return m_real.isRegularFile(path); }
-    Handle create(const std::string& path) override {
-        calls.push_back("create " + path);
-        check("create");
-        const Handle file = m_real.create(path);
-        open.insert(file);
-        return file;
-    }
-    void write(Handle file, std::string_view bytes) override {
-        calls.push_back("write " + std::to_string(bytes.size()));
-        check("write");
-        m_real.write(file, bytes);
-    }
-    void flush(Handle file) override {
-        calls.push_back("flush");
-        check("flush");
-        m_real.flush(file);
-    }
-    void sync(Handle file) override {
-        calls.push_back("sync");
-        check("sync");
-        m_real.sync(file);
-    }
-    void close(Handle file) override {
-        calls.push_back("close");
-        // Like POSIX: the handle is gone even when closing reports an error.
-        open.erase(file);
-        m_real.close(file);
-        check("close");
-    }
-    void rename(const std::string& from, const std::string& to) override {
-        calls.push_back("rename " + from + " " + to);
-        check("rename");
-        m_real.rename(from, to);
-    }
-    void syncFolder(const std::string& folder) override {
-        calls.push_back("syncFolder " + folder);
-        check("syncFolder");
-        m_real.syncFolder(folder);
-    }
-    void remove(const std::string& path) noexcept override {
-        calls.push_back("remove " + path);
-        m_real.remove(path);
-    }
-
-    std::vector<std::string> calls;
-    std::set<Handle> open;
-
-private:
-    void check(const std::string& call) {
-        if (m_failing.count(call)) throw Error(ErrorKind::FileIo, "injected " + call);
-    }
-
-    FileOps& m_real = systemFileOps();
-    std::set<std::string> m_failing;
-};
+using testing::FaultyFileOps;
 
 TEST_F(TextFileTest, ReplaceSyncsTheTemporaryBeforeTheRenameAndTheFolderAfter) {
     const std::string path = pathOf("out.txt");
     const std::string temporary = temporaryPathFor(path);
-    FaultyFileOps files({});
+    FaultyFileOps files;
     replaceTextFile(files, path, {"ab", "c"});
     EXPECT_EQ(files.calls, (Lines{"create " + temporary, "write 7", "flush", "sync", "close",
                                   "rename " + temporary + " " + path,
@@ -274,7 +210,7 @@ TEST_F(TextFileTest, FailedFolderSyncIsReportedAfterTheReplace) {
 TEST_F(TextFileTest, ReplacesAFileNamedWithoutAFolder) {
     const fs::path before = fs::current_path();
     fs::current_path(m_folder);
-    FaultyFileOps files({});
+    FaultyFileOps files;
     EXPECT_NO_THROW(replaceTextFile(files, "plain.txt", {"x"}));
     fs::current_path(before);
     EXPECT_EQ(files.calls.back(), "syncFolder .");
