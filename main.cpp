@@ -1,12 +1,13 @@
-// Trevnik: times-table practice. Builds the toolkit and the main window and
-// runs until the last window closes or the player chooses "Save and Exit".
+// Trevnik: times-table practice. Builds the toolkit and the program and runs
+// until the last window closes or the player chooses "Save and Exit".
 
 #include "platform/FileOps.h"
 #include "platform/ProgramLocation.h"
 #include "platform/Random.h"
+#include "platform/ScriptingShell.h"
 #include "platform/qt/QtToolkit.h"
-#include "quiz/Game.h"
-#include "windows/FrmApp.h"
+#include "platform/qt/QtUrlOpener.h"
+#include "windows/Application.h"
 
 #include <QApplication>
 
@@ -16,8 +17,15 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     platform::qt::QtToolkit toolkit;
     platform::RandomGenerator random;
-    quiz::Game game(toolkit, quiz::Services{platform::systemFileOps(), random, platform::programFolder,
-                                            platform::programFileName});
-    toolkit.createForm(windows::frmAppLayout(), windows::frmAppEvents(game, {})).show();
+#ifdef _WIN32
+    platform::UrlOpener& opener = platform::shellUrlOpener();
+#else
+    platform::qt::QtUrlOpener qtOpener;
+    platform::UrlOpener& opener = qtOpener;
+#endif
+    windows::Application program(
+        toolkit, quiz::Services{platform::systemFileOps(), random, platform::programFolder, platform::programFileName},
+        platform::createScriptingShell, opener);
+    program.start();
     return toolkit.run();
 }

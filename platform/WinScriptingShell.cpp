@@ -1,0 +1,311 @@
+// The scripting shell on Windows: the Windows Script Host's "WScript.Shell"
+// automation object, reached by late binding through IDispatch, so that
+// nothing of it is needed at build time.
+
+#include "platform/ScriptingShell.h"
+
+#include "platform/Error.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <objbase.h>
+#include <oleauto.h>
+
+#include <utility>
+
+namespace trevnik::platform {
+namespace {
+
+std::wstring wide(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, out.data(), size);
+    return out;
+}
+
+std::string utf8(const wchar_t* text, int length)
+{
+    if (!text || length <= 0)
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::string utf8(BSTR text)
+{
+    return utf8(text, text ? static_cast<int>(SysStringLen(text)) : 0);
+}
+
+std::string systemReason(HRESULT result)
+{
+    wchar_t buffer[512];
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                  static_cast<DWORD>(result), 0, buffer, sizeof buffer / sizeof *buffer,
+                                  nullptr);
+    while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' || buffer[length - 1] == L' '))
+        --length;
+    char code[16];
+    wsprintfA(code, "0x%08lX", static_cast<unsigned long>(result));
+    if (length == 0)
+        return std::string("error ") + code;
+    return utf8(buffer, static_cast<int>(length)) + " (" + code + ")";
+}
+
+[[noreturn]] void fail(const std::string& what, HRESULT result)
+{
+    throw Error(ErrorKind::FileIo, what + ": " + systemReason(result));
+}
+
+// Balances CoInitialize for as long as any object of the shell lives. A
+// thread that already runs in another apartment (RPC_E_CHANGED_MODE) can
+// still use the object, and must not be uninitialised by us.
+class Apartment {
+public:
+    Apartment()
+    {
+        const HRESULT result = CoInitialize(nullptr);
+        if (SUCCEEDED(result))
+            m_initialised = true;
+        else if (result != RPC_E_CHANGED_MODE)
+            fail("Cannot start the scripting shell", result);
+    }
+    ~Apartment()
+    {
+        if (m_initialised)
+            CoUninitialize();
+    }
+    Apartment(const Apartment&) = delete;
+    Apartment& operator=(const Apartment&) = delete;
+
+private:
+    bool m_initialised = false;
+};
+
+class Bstr {
+public:
+    explicit Bstr(const std::string& text) : m_value(SysAllocString(wide(text).c_str()))
+    {
+        if (!m_value)
+            fail("Cannot pass '" + text + "' to the scripting shell", E_OUTOFMEMORY);
+    }
+    ~Bstr() { SysFreeString(m_value); }
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    BSTR get() const noexcept { return m_value; }
+
+private:
+    BSTR m_value = nullptr;
+};
+
+class Variant {
+public:
+    Variant() noexcept { VariantInit(&m_value); }
+    ~Variant() { VariantClear(&m_value); }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+    VARIANT* get() noexcept { return &m_value; }
+    const VARIANT& value() const noexcept { return m_value; }
+
+private:
+    VARIANT m_value;
+};
+
+// An automation object, released when this goes.
+class Dispatch {
+public:
+    Dispatch() = default;
+    explicit Dispatch(IDispatch* object) noexcept : m_object(object) {}
+    ~Dispatch()
+    {
+        if (m_object)
+            m_object->Release();
+    }
+    Dispatch(Dispatch&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
+    Dispatch& operator=(Dispatch&& other) noexcept
+    {
+        std::swap(m_object, other.m_object);
+        return *this;
+    }
+    IDispatch* get() const noexcept { return m_object; }
+
+    // Invokes a member by name with `count` arguments, given in their
+    // order; the result goes to `result` when it is not null.
+    void invoke(const wchar_t* name, WORD flags, VARIANT* arguments, UINT count, VARIANT* result) const
+    {
+        DISPID id = DISPID_UNKNOWN;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        const std::string member = utf8(name, lstrlenW(name));
+        HRESULT status = m_object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+        if (FAILED(status))
+            fail("The scripting shell has no '" + member + "'", status);
+        invokeId(id, member, flags, arguments, count, result);
+    }
+
+    void invokeId(DISPID id, const std::string& member, WORD flags, VARIANT* arguments, UINT count,
+                  VARIANT* result) const
+    {
+        // IDispatch takes the arguments last first.
+        VARIANT reversed[2];
+        for (UINT i = 0; i < count; ++i)
+            reversed[i] = arguments[count - 1 - i];
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS parameters{};
+        parameters.rgvarg = count ? reversed : nullptr;
+        parameters.cArgs = count;
+        if (flags & DISPATCH_PROPERTYPUT) {
+            parameters.rgdispidNamedArgs = &named;
+            parameters.cNamedArgs = 1;
+        }
+        EXCEPINFO exception{};
+        UINT wrongArgument = 0;
+        const HRESULT status =
+            m_object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, result, &exception, &wrongArgument);
+        if (status == DISP_E_EXCEPTION) {
+            std::string reason = utf8(exception.bstrDescription);
+            const HRESULT code = exception.scode ? exception.scode : E_FAIL;
+            SysFreeString(exception.bstrSource);
+            SysFreeString(exception.bstrDescription);
+            SysFreeString(exception.bstrHelpFile);
+            if (reason.empty())
+                fail("The scripting shell's '" + member + "' failed", code);
+            throw Error(ErrorKind::FileIo, "The scripting shell's '" + member + "' failed: " + reason);
+        }
+        if (FAILED(status))
+            fail("The scripting shell's '" + member + "' failed", status);
+    }
+
+    void putText(const wchar_t* name, const std::string& text) const
+    {
+        Bstr value(text);
+        VARIANT argument;
+        VariantInit(&argument);
+        argument.vt = VT_BSTR;
+        argument.bstrVal = value.get();
+        invoke(name, DISPATCH_PROPERTYPUT, &argument, 1, nullptr);
+    }
+
+    void putNumber(const wchar_t* name, int number) const
+    {
+        VARIANT argument;
+        VariantInit(&argument);
+        argument.vt = VT_I4;
+        argument.lVal = number;
+        invoke(name, DISPATCH_PROPERTYPUT, &argument, 1, nullptr);
+    }
+
+private:
+    IDispatch* m_object = nullptr;
+};
+
+Dispatch takeObject(Variant& result, const std::string& member)
+{
+    VARIANT& value = *result.get();
+    if (value.vt != VT_DISPATCH || !value.pdispVal)
+        throw Error(ErrorKind::FileIo, "The scripting shell's '" + member + "' gave no object");
+    // The object now belongs to the Dispatch, not to the variant.
+    IDispatch* object = value.pdispVal;
+    value.vt = VT_EMPTY;
+    value.pdispVal = nullptr;
+    return Dispatch(object);
+}
+
+class WshShortcut final : public Shortcut {
+public:
+    WshShortcut(std::shared_ptr<Apartment> apartment, Dispatch object, std::string path)
+        : m_apartment(std::move(apartment)), m_object(std::move(object)), m_path(std::move(path))
+    {
+    }
+
+    void setDescription(const std::string& text) override { m_object.putText(L"Description", text); }
+    void setTargetPath(const std::string& path) override { m_object.putText(L"TargetPath", path); }
+    void setWindowStyle(int style) override { m_object.putNumber(L"WindowStyle", style); }
+    void setWorkingDirectory(const std::string& path) override { m_object.putText(L"WorkingDirectory", path); }
+
+    void save() override
+    {
+        try {
+            m_object.invoke(L"Save", DISPATCH_METHOD, nullptr, 0, nullptr);
+        } catch (const Error& error) {
+            throw Error(ErrorKind::FileIo, "Cannot save '" + m_path + "': " + error.what());
+        }
+    }
+
+private:
+    // Declared first, so that it goes last: the object is released before
+    // its apartment is left.
+    std::shared_ptr<Apartment> m_apartment;
+    Dispatch m_object;
+    std::string m_path;
+};
+
+class WshShell final : public ScriptingShell {
+public:
+    WshShell() : m_apartment(std::make_shared<Apartment>())
+    {
+        CLSID id{};
+        HRESULT status = CLSIDFromProgID(L"WScript.Shell", &id);
+        if (FAILED(status))
+            fail("Cannot find the scripting shell \"WScript.Shell\"", status);
+        IDispatch* object = nullptr;
+        status = CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                  reinterpret_cast<void**>(&object));
+        if (FAILED(status))
+            fail("Cannot create the scripting shell \"WScript.Shell\"", status);
+        m_object = Dispatch(object);
+    }
+
+    std::string specialFolders(const std::string& name) override
+    {
+        // SpecialFolders is a collection; its default member Item takes the
+        // folder's name.
+        Variant collection;
+        m_object.invoke(L"SpecialFolders", DISPATCH_PROPERTYGET, nullptr, 0, collection.get());
+        const Dispatch folders = takeObject(collection, "SpecialFolders");
+
+        Bstr key(name);
+        VARIANT argument;
+        VariantInit(&argument);
+        argument.vt = VT_BSTR;
+        argument.bstrVal = key.get();
+        Variant path;
+        folders.invokeId(DISPID_VALUE, "SpecialFolders", DISPATCH_METHOD | DISPATCH_PROPERTYGET, &argument, 1,
+                         path.get());
+        if (path.value().vt != VT_BSTR)
+            throw Error(ErrorKind::FileIo, "The scripting shell names no folder '" + name + "'");
+        return utf8(path.value().bstrVal);
+    }
+
+    std::unique_ptr<Shortcut> createShortcut(const std::string& path) override
+    {
+        Bstr file(path);
+        VARIANT argument;
+        VariantInit(&argument);
+        argument.vt = VT_BSTR;
+        argument.bstrVal = file.get();
+        Variant result;
+        m_object.invoke(L"CreateShortcut", DISPATCH_METHOD, &argument, 1, result.get());
+        return std::make_unique<WshShortcut>(m_apartment, takeObject(result, "CreateShortcut"), path);
+    }
+
+    std::string extension() const override { return ".lnk"; }
+
+private:
+    std::shared_ptr<Apartment> m_apartment;
+    Dispatch m_object;
+};
+
+}  // namespace
+
+std::unique_ptr<ScriptingShell> createScriptingShell()
+{
+    return std::make_unique<WshShell>();
+}
+
+}  // namespace trevnik::platform

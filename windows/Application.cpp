@@ -1,0 +1,61 @@
+#include "windows/Application.h"
+
+#include "desktop/Links.h"
+#include "platform/Error.h"
+#include "windows/FrmApp.h"
+#include "windows/FrmInst.h"
+
+#include <utility>
+
+namespace trevnik::windows {
+
+Application::Application(ui::Toolkit& toolkit, quiz::Services services,
+                         platform::ScriptingShellFactory createShell, platform::UrlOpener& opener)
+    : m_toolkit(toolkit),
+      m_game(toolkit, std::move(services)),
+      m_functions(m_game.macros().ProgramPath, std::move(createShell)),
+      m_opener(opener)
+{
+}
+
+ui::Form& Application::start()
+{
+    FrmAppActions actions;
+    actions.showInstructions = [this] { showInstructions(); };
+    actions.createShortcut = [this] { createShortcut(); };
+    actions.openLink = [this](const std::string& control) { openLink(control); };
+    ui::Form& frmApp = m_toolkit.createForm(frmAppLayout(), frmAppEvents(m_game, std::move(actions)));
+    frmApp.show();
+    return frmApp;
+}
+
+void Application::showInstructions()
+{
+    if (!m_frmInst)
+        m_frmInst = &m_toolkit.createForm(frmInstLayout(), frmInstEvents([this] { m_frmInst = nullptr; }));
+    m_frmInst->show();
+}
+
+void Application::createShortcut()
+{
+    quiz::ModMacros& m = m_game.macros();
+    m.SetProgramFolder();
+    m.ProgramPath = m.ProgramFolder + m.ProgramFileName;
+    try {
+        m_functions.CreateDesktopShortcut();
+    } catch (const platform::Error& error) {
+        const std::string& folder = m_functions.desktopFolder();
+        std::string text = "The shortcut could not be put on the desktop.\n\n";
+        if (!folder.empty())
+            text += "Desktop folder: " + folder + "\n\n";
+        text += error.what();
+        m_toolkit.messageBox(text, "Desktop shortcut", ui::kCriticalStop);
+    }
+}
+
+void Application::openLink(const std::string& control)
+{
+    desktop::openLink(m_opener, control);
+}
+
+}  // namespace trevnik::windows
