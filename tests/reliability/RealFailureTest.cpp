@@ -190,6 +190,11 @@ TEST_F(RealFailureTest, fileSizeLimitFailsTheSaveAndKeepsTheOldFile)
 
 TEST_F(RealFailureTest, noFileDescriptorLeftFailsTheSaveAndKeepsTheOldFile)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime opens a pipe to check an exception object as it
+    // is thrown, and reports a fault of its own when it cannot.
+    GTEST_SKIP() << "needs a free file descriptor under the sanitizers";
+#endif
     rlimit before{};
     ::getrlimit(RLIMIT_NOFILE, &before);
     const ChildRun run = runInChild(
