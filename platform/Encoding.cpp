@@ -1,5 +1,7 @@
 #include "platform/Encoding.h"
 
+#include <optional>
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -8,10 +10,52 @@
 #include <stdexcept>
 #else
 #include <array>
-#include <optional>
 #endif
 
 namespace trevnik::platform {
+namespace {
+
+bool isContinuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
+
+// Decodes one character at text[pos] and advances pos. An invalid sequence
+// yields nothing and consumes its longest valid-looking start (at least one
+// byte), so a truncated character is one '?', as the Windows conversion has it.
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos) noexcept {
+    const auto lead = static_cast<unsigned char>(text[pos++]);
+    if (lead < 0x80) return lead;
+
+    std::size_t length = 0;
+    char32_t c = 0;
+    unsigned char low = 0x80;   // bounds of the second byte, which rule out
+    unsigned char high = 0xBF;  // overlong forms, surrogates and > U+10FFFF
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return std::nullopt;
+    }
+
+    for (std::size_t i = 1; i < length; ++i) {
+        if (pos >= text.size()) return std::nullopt;
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (!isContinuation(byte) || (i == 1 && (byte < low || byte > high))) return std::nullopt;
+        c = (c << 6) | (byte & 0x3F);
+        ++pos;
+    }
+    return c;
+}
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -36,8 +80,10 @@ std::wstring toWide(UINT codePage, std::string_view bytes) {
 std::string fromWide(UINT codePage, const std::wstring& wide) {
     if (wide.empty()) return {};
     const int length = checkedLength(wide.size());
-    // Without WC_NO_BEST_FIT_CHARS the system would write "a" for "ā".
-    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    // Without WC_NO_BEST_FIT_CHARS the system would write "a" for "ā". UTF-8,
+    // which Windows can be set to use as its ANSI code page, takes no flags.
+    const bool utf8 = codePage == CP_UTF8 || (codePage == CP_ACP && GetACP() == CP_UTF8);
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
     const int byteLength =
         WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(byteLength), '\0');
@@ -46,13 +92,27 @@ std::string fromWide(UINT codePage, const std::wstring& wide) {
     return bytes;
 }
 
+// UTF-8 is decoded here rather than by the system, whose count of '?' for
+// invalid bytes differs between Windows versions and Wine. Invalid bytes and
+// characters beyond U+FFFF become one U+FFFD each, which no ANSI code page
+// holds, so each leaves as one '?' like any other character the code page
+// lacks.
+std::wstring wideFromUtf8(std::string_view text) {
+    std::wstring wide;
+    wide.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto c = decodeUtf8(text, pos);
+        wide += c && *c <= 0xFFFF ? static_cast<wchar_t>(*c) : L'\uFFFD';
+    }
+    return wide;
+}
+
 }  // namespace
 
 std::string ansiToUtf8(std::string_view bytes) { return fromWide(CP_UTF8, toWide(CP_ACP, bytes)); }
 
-// Invalid UTF-8 becomes U+FFFD on the way in, which no ANSI code page holds,
-// so it leaves as '?' like any other character the code page lacks.
-std::string utf8ToAnsi(std::string_view text) { return fromWide(CP_ACP, toWide(CP_UTF8, text)); }
+std::string utf8ToAnsi(std::string_view text) { return fromWide(CP_ACP, wideFromUtf8(text)); }
 
 #else
 
@@ -96,45 +156,6 @@ char encodeChar(char32_t c) noexcept {
     return kUnknown;
 }
 
-bool isContinuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
-
-// Decodes one character at text[pos] and advances pos. An invalid sequence
-// yields nothing and consumes its longest valid-looking start (at least one
-// byte), so a truncated character is one '?', as the Windows conversion has it.
-std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos) noexcept {
-    const auto lead = static_cast<unsigned char>(text[pos++]);
-    if (lead < 0x80) return lead;
-
-    std::size_t length = 0;
-    char32_t c = 0;
-    unsigned char low = 0x80;   // bounds of the second byte, which rule out
-    unsigned char high = 0xBF;  // overlong forms, surrogates and > U+10FFFF
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        c = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        c = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return std::nullopt;
-    }
-
-    for (std::size_t i = 1; i < length; ++i) {
-        if (pos >= text.size()) return std::nullopt;
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        if (!isContinuation(byte) || (i == 1 && (byte < low || byte > high))) return std::nullopt;
-        c = (c << 6) | (byte & 0x3F);
-        ++pos;
-    }
-    return c;
-}
 
 }  // namespace
 

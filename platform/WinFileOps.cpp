@@ -95,8 +95,18 @@ public:
     }
 
     bool isRegularFile(const std::string& path) override {
-        const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+        const std::wstring wide = widePath(path);
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES ||
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+            return false;
+        // Devices such as NUL report the attributes of a plain file; only an
+        // open handle tells them apart. Opening for no access needs no rights
+        // and conflicts with no other program's sharing.
+        const ReadHandle file(CreateFileW(wide.c_str(), 0,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return file.get() != INVALID_HANDLE_VALUE && GetFileType(file.get()) == FILE_TYPE_DISK;
     }
 
     Handle create(const std::string& path) override {

@@ -14,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace trevnik::platform {
 namespace {
@@ -26,9 +31,17 @@ using Lines = std::vector<std::string>;
 class TextFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        // Windows has no mkdtemp: names are tried until one is new.
+        for (unsigned n = GetCurrentProcessId() * 1000u;; ++n) {
+            m_folder = fs::temp_directory_path() / ("trevnik-test-" + std::to_string(n));
+            if (fs::create_directory(m_folder)) break;
+        }
+#else
         std::string name = (fs::temp_directory_path() / "trevnik-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(name.data()), nullptr);
         m_folder = name;
+#endif
     }
 
     void TearDown() override {
@@ -121,7 +134,11 @@ TEST_F(TextFileTest, IsRegularFileOnlyForOrdinaryFiles) {
     fs::create_directory(pathOf("folder"));
     EXPECT_FALSE(files.isRegularFile(pathOf("folder")));
     EXPECT_FALSE(files.isRegularFile(pathOf("missing.txt")));
+#ifdef _WIN32
+    EXPECT_FALSE(files.isRegularFile("NUL"));
+#else
     EXPECT_FALSE(files.isRegularFile("/dev/null"));
+#endif
 }
 
 TEST_F(TextFileTest, WritesEncodedLinesEachWithCrLf) {
@@ -157,7 +174,12 @@ TEST_F(TextFileTest, FailedReplaceLeavesTheOldStateAndNoTemporaryFile) {
 
 TEST(TemporaryPath, SitsBesideTheFileAndNamesThisProcess) {
     const std::string temporary = temporaryPathFor("/some/folder/file.txt");
-    EXPECT_EQ(temporary, "/some/folder/file.txt." + std::to_string(::getpid()) + ".tmp");
+#ifdef _WIN32
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const long process = ::getpid();
+#endif
+    EXPECT_EQ(temporary, "/some/folder/file.txt." + std::to_string(process) + ".tmp");
 }
 
 using testing::FaultyFileOps;
@@ -220,12 +242,21 @@ TEST_F(TextFileTest, ReplacesAFileNamedWithoutAFolder) {
 TEST(ProgramLocation, NamesTheRunningExecutable) {
     const std::string folder = programFolder();
     const std::string name = programFileName();
-    EXPECT_EQ(std::string(pathSeparator()), "/");
+#ifdef _WIN32
+    const char separator = '\\';
+    wchar_t self[MAX_PATH];
+    ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    const fs::path running = self;
+#else
+    const char separator = '/';
+    const fs::path running = "/proc/self/exe";
+#endif
+    EXPECT_EQ(std::string(pathSeparator()), std::string(1, separator));
     EXPECT_FALSE(name.empty());
-    EXPECT_EQ(name.find('/'), std::string::npos);
-    EXPECT_NE(folder.back(), '/');
+    EXPECT_EQ(name.find(separator), std::string::npos);
+    EXPECT_NE(folder.back(), separator);
     EXPECT_TRUE(fs::path(folder).is_absolute()) << folder;
-    EXPECT_TRUE(fs::equivalent(folder + pathSeparator() + name, "/proc/self/exe"))
+    EXPECT_TRUE(fs::equivalent(folder + pathSeparator() + name, running))
         << folder << " " << name;
 }
 

@@ -1,0 +1,84 @@
+// The score file as Windows keeps it: 8-bit text in the ANSI code page with
+// CR LF line ends, written through the wide file API.
+
+#include "WinText.h"
+
+#include "Fakes.h"
+
+#include "platform/Error.h"
+#include "platform/FileOps.h"
+#include "platform/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace trevnik {
+namespace {
+
+using testing::readFileBytes;
+using testing::ScratchFolder;
+
+class ScoreFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // wine-run.sh starts Wine in the C locale, which Wine maps to the
+        // Western code page; the expected bytes below are that code page's.
+        ASSERT_EQ(GetACP(), 1252u) << "the expected bytes are those of code page 1252";
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(ScoreFileTest, writesTheAnsiCodePageWithCrLfAndReadsItBack)
+{
+    const std::string path = folder.file("MultData.txt");
+    // "é" and "€" are in the code page; "ж" is not and so is stored as '?'.
+    platform::replaceTextFile(platform::systemFileOps(), path, {"2,1,0,1", "caf\u00E9 5\u20AC", "\u0436"});
+
+    EXPECT_EQ(readFileBytes(path), "2,1,0,1\r\ncaf\xE9 5\x80\r\n?\r\n");
+    EXPECT_EQ(platform::readTextLines(platform::systemFileOps(), path),
+              (std::vector<std::string>{"2,1,0,1", "caf\u00E9 5\u20AC", "?"}));
+}
+
+TEST_F(ScoreFileTest, bytesWrittenByAnotherProgramDecodeWithTheCodePage)
+{
+    const std::string path = folder.file("MultData.txt");
+    testing::writeBytes(path, "Gr\xFC\xDF" "e\r\n\x96\r\n");
+    EXPECT_EQ(platform::readTextLines(platform::systemFileOps(), path),
+              (std::vector<std::string>{"Gr\u00FC\u00DFe", "\u2013"}));
+}
+
+TEST_F(ScoreFileTest, fileHeldOpenByAnotherProgramFailsTheSaveAndKeepsTheOldScores)
+{
+    // Unlike Linux, Windows will not rename over a file that another program
+    // has open without delete sharing, as an editor showing it may.
+    const std::string path = folder.file("MultData.txt");
+    platform::replaceTextFile(platform::systemFileOps(), path, {"2,1,0,1"});
+    const HANDLE reader = CreateFileW(testing::wideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    try {
+        platform::replaceTextFile(platform::systemFileOps(), path, {"2,2,0,2"});
+        ADD_FAILURE() << "the save went through a file held open";
+    } catch (const platform::Error& error) {
+        EXPECT_EQ(error.kind(), platform::ErrorKind::FileIo);
+        EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    }
+    CloseHandle(reader);
+
+    EXPECT_EQ(readFileBytes(path), "2,1,0,1\r\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"MultData.txt"}) << "no temporary file is left behind";
+
+    platform::replaceTextFile(platform::systemFileOps(), path, {"2,2,0,2"});
+    EXPECT_EQ(readFileBytes(path), "2,2,0,2\r\n");
+}
+
+}  // namespace
+}  // namespace trevnik
