@@ -2,6 +2,7 @@
 // back the way a desktop reads it, in a scratch home folder.
 
 #include "Fakes.h"
+#include "ScopedEnv.h"
 
 #include "desktop/ModFunctions.h"
 #include "platform/Error.h"
@@ -31,35 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::readBytes;
+using testing::ScopedEnv;
 using testing::ScratchFolder;
 using testing::writeBytes;
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // --- A reader of desktop entries, written from the Desktop Entry rules ---
 
