@@ -4,7 +4,10 @@
 // Then reads the program's peak resident memory, closes the window as a
 // window manager would, and prints one line:
 //
-//   map_ms=12.3 paint_ms=45.6 hwm_kb=54321 probes=17 probe_us=40.1 status=0
+//   map_ms=12.3 paint_ms=45.6 cpu_ms=30.1 hwm_kb=54321 probes=17 probe_us=40.1 status=0
+//
+// cpu_ms is the CPU time the program had used when its frame was seen,
+// which drifts less than wall time on a busy machine.
 //
 // The watcher does the same work for every program it watches: it sleeps in
 // the X connection until a window of the expected size is mapped, then reads
@@ -23,6 +26,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +68,21 @@ long peakResidentKb(pid_t pid)
             return std::strtol(line.c_str() + 6, nullptr, 10);
     }
     return -1;
+}
+
+// CPU time of all the program's threads so far, from the scheduler's own
+// nanosecond counters (the first field of each thread's schedstat).
+double cpuMilliseconds(pid_t pid)
+{
+    double total = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (stat >> ns)
+            total += double(ns) / 1e6;
+    }
+    return total;
 }
 
 // The pixel value that the colour has in the root window's visual.
@@ -180,6 +199,7 @@ int main(int argc, char* argv[])
     std::optional<Clock::time_point> mapped;
     std::optional<Clock::time_point> painted;
     int probes = 0;
+    double cpuMs = 0;
     Clock::duration probing{};
     int exitStatus = 0;
     bool exited = false;
@@ -205,6 +225,7 @@ int main(int argc, char* argv[])
             probing += after - before;
             if (pixel && *pixel == expected) {
                 painted = after;
+                cpuMs = cpuMilliseconds(pid);
                 break;
             }
         }
@@ -245,8 +266,8 @@ int main(int argc, char* argv[])
                                : "no window of the expected size was mapped");
         return 1;
     }
-    std::printf("map_ms=%.3f paint_ms=%.3f hwm_kb=%ld probes=%d probe_us=%.1f status=%d\n",
-                millisecondsBetween(start, *mapped), millisecondsBetween(start, *painted), hwmKb, probes,
+    std::printf("map_ms=%.3f paint_ms=%.3f cpu_ms=%.3f hwm_kb=%ld probes=%d probe_us=%.1f status=%d\n",
+                millisecondsBetween(start, *mapped), millisecondsBetween(start, *painted), cpuMs, hwmKb, probes,
                 probes ? std::chrono::duration<double, std::micro>(probing).count() / probes : 0.0, exitStatus);
     return 0;
 }
