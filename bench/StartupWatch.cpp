@@ -180,6 +180,13 @@ int main(int argc, char* argv[])
     XSelectInput(display, root, SubstructureNotifyMask);
     const unsigned long expected = pixelFor(display, rgb);
     XSync(display, False);
+    // A window that has not painted yet shows whatever the screen held
+    // there, so the colour must not be on the screen already.
+    if (readPixel(display, root, probeX, probeY) == expected) {
+        std::fprintf(stderr, "startup_watch: the screen already shows that colour at %d,%d; "
+                             "is another window open?\n", probeX, probeY);
+        return 2;
+    }
 
     const Clock::time_point start = Clock::now();
     const pid_t pid = fork();

@@ -106,16 +106,19 @@ read -r tMin tMed tMax < <(field trevnik paint_ms | stats)
 read -r bMin bMed bMax < <(field baseline paint_ms | stats)
 read -r tMapMin tMap tMapMax < <(field trevnik map_ms | stats)
 read -r bMapMin bMap bMapMax < <(field baseline map_ms | stats)
+read -r _ tCpu _ < <(field trevnik cpu_ms | stats)
+read -r _ bCpu _ < <(field baseline cpu_ms | stats)
 read -r _ tRss _ < <(field trevnik hwm_kb | stats)
 read -r _ bRss _ < <(field baseline hwm_kb | stats)
 
 echo "machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
 echo "rounds: $rounds of each, display $DISPLAY"
-printf '%-10s %32s %12s %14s\n' "" "exec to painted, ms (min med max)" "mapped, med" "peak RSS, kB"
-printf '%-10s %10s %10s %10s %12s %14s\n' Trevnik "$tMin" "$tMed" "$tMax" "$tMap" "$tRss"
-printf '%-10s %10s %10s %10s %12s %14s\n' baseline "$bMin" "$bMed" "$bMax" "$bMap" "$bRss"
+printf '%-10s %32s %12s %10s %14s\n' "" "exec to painted, ms (min med max)" "mapped, med" "CPU, med" "peak RSS, kB"
+printf '%-10s %10s %10s %10s %12s %10s %14s\n' Trevnik "$tMin" "$tMed" "$tMax" "$tMap" "$tCpu" "$tRss"
+printf '%-10s %10s %10s %10s %12s %10s %14s\n' baseline "$bMin" "$bMed" "$bMax" "$bMap" "$bCpu" "$bRss"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
 echo "start-up median ratio: $(ratio "$tMed" "$bMed") (target <= 1.2)"
+echo "CPU time median ratio: $(ratio "$tCpu" "$bCpu") (CPU used until the frame was seen)"
 echo "peak RSS median ratio: $(ratio "$tRss" "$bRss") (target <= 1.25)"
 echo "watcher: one pixel read every 500 us after the map; mean read $(field trevnik probe_us | mean) us" \
     "x $(field trevnik probes | mean) reads (Trevnik), $(field baseline probe_us | mean) us" \

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and the program in Release in build-bench/, runs each
+# benchmark program once with a minimal iteration count and the start-up
+# measurement in its quick mode, to show that they work. Times are printed,
+# never judged: the stage fails only when a benchmark does not run.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=build-bench
+
+tools/install-deps.sh libbenchmark-dev libx11-dev xvfb
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTREVNIK_WERROR=ON -DTREVNIK_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target Trevnik baseline_window startup_watch score_file_bench convert_bench
+
+for bench in score_file_bench convert_bench; do
+    out="$build/bench/$bench.json"
+    # Google Benchmark 1.7 takes the minimum time in seconds, without a unit.
+    "$build/bench/$bench" --benchmark_min_time=0.01 --benchmark_out="$out" --benchmark_out_format=json
+    if grep -q '"error_occurred": true' "$out"; then
+        echo "$bench: a benchmark reported an error" >&2
+        exit 1
+    fi
+done
+
+bench/startup.sh --quick --build "$build"
