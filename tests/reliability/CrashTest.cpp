@@ -274,5 +274,29 @@ TEST(CrashWhileSaving, everyKillLeavesACompleteFileThatTheNextStartLoads)
                            " differing from the score file)");
 }
 
+TEST(CrashWhileSaving, leftoverTemporaryFilesAreIgnoredAndLeftAlone)
+{
+    testing::ScratchFolder folder;
+    const std::string scoreFile = folder.file("MultData.txt");
+    ScoreTable stored = testing::defaultTable();
+    stored[3] = {"8", "2", "6"};
+    testing::writeBytes(scoreFile, testing::toText(stored));
+    // What killed saves leave: a complete newer table, a cut one, and one
+    // under the name this process's own saves use.
+    ScoreTable newer = stored;
+    newer[3] = {"9", "2", "7"};
+    const std::string complete = scoreFile + ".4001.tmp";
+    const std::string cut = scoreFile + ".4002.tmp";
+    const std::string own = scoreFile + "." + std::to_string(::getpid()) + ".tmp";
+    testing::writeBytes(complete, testing::toText(newer));
+    testing::writeBytes(cut, testing::toText(newer).substr(0, 30));
+    testing::writeBytes(own, "2,99,0,99\r\n");
+
+    EXPECT_EQ(startAndLoad(folder.path().string()), stored);
+    EXPECT_EQ(testing::readBytes(complete), testing::toText(newer));
+    EXPECT_EQ(testing::readBytes(cut), testing::toText(newer).substr(0, 30));
+    EXPECT_EQ(testing::readBytes(own), "2,99,0,99\r\n");
+}
+
 }  // namespace
 }  // namespace trevnik

@@ -204,10 +204,11 @@ TEST_F(FaultInjectionTest, failedSaveAndExitEndsTheProgramWithTheLastAnswerKept)
                                                        [] { return std::string("Trevnik"); }});
         testing::FakeForm exitForm(testing::gameControlNames());
         exiting.startUp(exitForm);
+        const int injectedBefore = files.injected;
         files.failCall(n, Mode::Once);
         EXPECT_FALSE(ui::runHandler(exitToolkit, [&] { exiting.saveAndExit(); }));
         files.stopFaults();
-        faults += 1;
+        faults += files.injected - injectedBefore;
         EXPECT_TRUE(exitToolkit.ended);
         EXPECT_EQ(exitToolkit.exitCode, 1);
         ASSERT_EQ(exitToolkit.messages.size(), 1u);

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 build=build-asan
 
-tools/install-deps.sh libbenchmark-dev
+tools/install-deps.sh
 
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTREVNIK_WERROR=ON -DTREVNIK_BUILD_BENCH=OFF \
