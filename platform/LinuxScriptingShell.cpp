@@ -379,8 +379,7 @@ public:
     {
         const std::string folder = folderOf(m_path);
         if (!isFolder(folder))
-            throw Error(ErrorKind::FileIo,
-                        "Cannot save '" + m_path + "': the folder '" + folder + "' does not exist");
+            throw Error(ErrorKind::FileIo, "Cannot save '" + m_path + "': the folder does not exist");
         if (m_target.empty())
             throw Error(ErrorKind::FileIo, "Cannot save '" + m_path + "': the shortcut has no target");
         checkLauncherText(m_target, "program");
@@ -394,7 +393,7 @@ public:
         const std::string icon = installIcon();
         std::string text = "[Desktop Entry]\n"
                            "Type=Application\n"
-                           "Version=1.5\n";
+                           "Version=1.0\n";
         text += "Name=" + stringValue(name) + "\n";
         if (!m_description.empty())
             text += "Comment=" + stringValue(m_description) + "\n";

@@ -220,7 +220,7 @@ TEST_F(LauncherTest, launcherHasTheKeysADesktopNeeds)
     const auto keys = readLauncher();
     const std::string icon = home() + "/.local/share/icons/quorrin.png";
     const std::map<std::string, std::string> expected = {
-        {"Type", "Application"}, {"Version", "1.5"},          {"Name", "Quorrin"},
+        {"Type", "Application"}, {"Version", "1.0"},          {"Name", "Quorrin"},
         {"Comment", "Quorrin"},  {"Exec", "\"/opt/trevnik/Trevnik\""}, {"Path", desktop()},
         {"Terminal", "false"},   {"Icon", icon},
     };
