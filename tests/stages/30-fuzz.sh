@@ -51,7 +51,9 @@ for i in "${!targets[@]}"; do
         failed=1
         echo "--- $target failed:"
         tail -n 40 "$build/$target.replay.log" "$build/$target.log" 2>/dev/null || true
+        grep -h -E "invariant broken|ERROR: |runtime error" "$build/$target.replay.log" "$build/$target.log" 2>/dev/null || true
     fi
+    replayed=$(ls "$fuzzdir/corpus/$target" | wc -l)
     shopt -s nullglob
     for input in "$build/artifacts/$target"/*; do
         kept="$fuzzdir/corpus/$target/$(basename "$input")"
@@ -60,9 +62,8 @@ for i in "${!targets[@]}"; do
         failed=1
     done
     shopt -u nullglob
-    replayed=$(ls "$fuzzdir/corpus/$target" | wc -l)
     tried=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$target.log" 2>/dev/null | tail -n 1)
-    summary+=("$target ${replayed} corpus inputs replayed, ${tried:-0} inputs tried in ${seconds} s")
+    summary+=("$target ${replayed} corpus inputs replayed, ${tried:-0} inputs tried in at most ${seconds} s")
 done
 line="fuzz:"
 for part in "${summary[@]}"; do
