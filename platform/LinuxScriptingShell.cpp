@@ -283,7 +283,7 @@ void replaceFile(const std::string& path, std::string_view bytes, mode_t mode)
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         fail("Cannot create", temporary, errno);
-    bool written = false;
+    bool closeTried = false;
     try {
         for (std::string_view rest = bytes; !rest.empty();) {
             const ssize_t count = ::write(fd, rest.data(), rest.size());
@@ -298,13 +298,13 @@ void replaceFile(const std::string& path, std::string_view bytes, mode_t mode)
             fail("Cannot set the mode of", temporary, errno);
         if (::fsync(fd) != 0)
             fail("Cannot sync", temporary, errno);
-        written = true;
+        closeTried = true;
         if (::close(fd) != 0)
             fail("Cannot close", temporary, errno);
         if (::rename(temporary.c_str(), path.c_str()) != 0)
             fail("Cannot rename '" + temporary + "' to", path, errno);
     } catch (...) {
-        if (!written)
+        if (!closeTried)
             ::close(fd);
         ::unlink(temporary.c_str());
         throw;
