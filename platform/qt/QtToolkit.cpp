@@ -1,6 +1,7 @@
 #include "platform/qt/QtToolkit.h"
 
 #include "platform/Error.h"
+#include "platform/qt/BakedPicture.h"
 #include "platform/qt/QtWidgets.h"
 
 #include <QApplication>
@@ -10,10 +11,12 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QResource>
 #include <QStyleFactory>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace trevnik::platform::qt {
@@ -37,14 +40,39 @@ QString resourcePath(const std::string& name)
     return QStringLiteral(":/assets/") + QString::fromStdString(name);
 }
 
-// Pictures are decoded once per run, however often a window is made.
+// The copy of a picture that the build decoded; null when there is none.
+QImage bakedPicture(const QString& name)
+{
+    const QResource resource(bakedPicturePath(name));
+    const QByteArray bytes = resource.isValid() ? resource.uncompressedData() : QByteArray();
+    BakedPictureHeader header;
+    if (bytes.size() < qsizetype(sizeof header))
+        return {};
+    std::memcpy(&header, bytes.constData(), sizeof header);
+    const qsizetype pixels = qsizetype(header.bytesPerLine) * qsizetype(header.height);
+    if (std::memcmp(header.magic, BakedPictureHeader{}.magic, sizeof header.magic) != 0 ||
+        bytes.size() - qsizetype(sizeof header) < pixels)
+        return {};
+    // Copied out: resource data carries no alignment that scan lines need.
+    QImage image(int(header.width), int(header.height), QImage::Format(header.format));
+    if (image.isNull() || image.bytesPerLine() != qsizetype(header.bytesPerLine))
+        return {};
+    std::memcpy(image.bits(), bytes.constData() + sizeof header, std::size_t(pixels));
+    return image;
+}
+
+// Pictures are decoded once per run, however often a window is made, and
+// at build time where the build could: then the first frame loads no image
+// plugin and runs no decoder.
 const QPixmap& picture(const std::string& name)
 {
     static QHash<QString, QPixmap> cache;
-    const QString path = resourcePath(name);
-    auto it = cache.find(path);
-    if (it == cache.end())
-        it = cache.insert(path, QPixmap(path));
+    const QString key = QString::fromStdString(name);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QImage baked = bakedPicture(key);
+        it = cache.insert(key, baked.isNull() ? QPixmap(resourcePath(name)) : QPixmap::fromImage(std::move(baked)));
+    }
     return *it;
 }
 
@@ -100,6 +128,10 @@ QFont toQFont(const ui::Font& spec)
     font.setPixelSize(qRound(spec.points * 96.0 / 72.0));
     font.setBold(bold);
     font.setUnderline(spec.underline);
+    // The layouts' fonts are ANSI fonts: their text is drawn in the chosen
+    // face alone. That also spares the search for fallback faces, which
+    // costs as much as loading the face itself.
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 
@@ -210,7 +242,7 @@ void QtForm::build(const ui::FormLayout& layout)
     window->onClosed = [this] { closed(); };
     window->setWindowTitle(QString::fromStdString(layout.title));
     if (!layout.icon.empty())
-        window->setWindowIcon(QIcon(resourcePath(layout.icon)));
+        window->setWindowIcon(QIcon(picture(layout.icon)));
     QPalette windowPalette = window->palette();
     windowPalette.setColor(QPalette::Window, toQColor(layout.back, windowPalette));
     window->setPalette(windowPalette);
