@@ -75,10 +75,11 @@ void ModMacros::LoadScores()
     try {
         lines = platform::readTextLines(m_services.files, scoreFilePath());
     } catch (const platform::Error&) {
-        // An unreadable file stays as it is and the cells stay empty, so no
-        // answer can be saved over scores that could not be read.
+        // An unreadable file stays as it is and the cells stay empty; nothing
+        // is saved over scores that could not be read.
         return;
     }
+    m_scoresLoaded = true;
     ui::Form& form = frmApp();
     for (int n = kFirstTable; n <= kLastTable; ++n) {
         const auto row = std::size_t(n - kFirstTable);
@@ -113,6 +114,9 @@ void ModMacros::NewMultiplier()
 
 void ModMacros::SaveScores()
 {
+    if (!m_scoresLoaded)
+        throw platform::Error(platform::ErrorKind::FileIo,
+                              "The scores in '" + scoreFilePath() + "' could not be read, so they are not saved over");
     ui::Form& form = frmApp();
     std::vector<std::string> lines;
     for (int n = kFirstTable; n <= kLastTable; ++n) {

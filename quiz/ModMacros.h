@@ -51,6 +51,8 @@ public:
     void CreateDefaultScoreFile();
     void LoadScores();
     void NewMultiplier();
+    // Throws Error(FileIo) before writing anything when LoadScores could not
+    // read the file.
     void SaveScores();
 
     std::string scoreFilePath() const { return ProgramFolder + ScoreFileName; }
@@ -62,6 +64,9 @@ public:
 private:
     Services m_services;
     ui::Form* m_frmApp = nullptr;
+    // Until the score file has been read, the cells do not hold its scores
+    // and must not be saved over it.
+    bool m_scoresLoaded = false;
 };
 
 }  // namespace trevnik::quiz

@@ -35,6 +35,8 @@ public:
         m_failAt = n;
         m_mode = mode;
     }
+    // Every call of this kind fails, until stopFaults().
+    void failAlways(std::string call) { m_failing.insert(std::move(call)); }
     void stopFaults()
     {
         m_failAt = 0;

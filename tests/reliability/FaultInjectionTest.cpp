@@ -220,5 +220,29 @@ TEST_F(FaultInjectionTest, failedSaveAndExitEndsTheProgramWithTheLastAnswerKept)
     testing::reportFigures(std::to_string(faults) + " faults injected into Save and Exit");
 }
 
+TEST_F(FaultInjectionTest, scoresThatCouldNotBeReadAreNeverSavedOver)
+{
+    const std::string stored = testing::toText(startingCounts().table());
+    testing::writeBytes(scoreFile(), stored);
+    files.failAlways("readAll");
+    start();
+    files.stopFaults();
+    EXPECT_EQ(files.injected, 1);
+    EXPECT_EQ((*form)["LblC2"].value, "");
+
+    game->chooseTable(2);
+    (*form)["TxtAnswer"].value = std::to_string(game->macros().ExpectedAnswer);
+    game->submitAnswer();
+    EXPECT_EQ(toolkit.messages, std::vector<Message>{kUnspecified});
+    EXPECT_EQ(testing::readBytes(scoreFile()), stored);
+
+    EXPECT_FALSE(ui::runHandler(toolkit, [&] { game->saveAndExit(); }));
+    EXPECT_TRUE(toolkit.ended);
+    EXPECT_EQ(toolkit.exitCode, 1);
+    EXPECT_EQ(testing::readBytes(scoreFile()), stored);
+    EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"MultData.txt"});
+    testing::reportFigures("1 fault injected into reading the scores at start-up");
+}
+
 }  // namespace
 }  // namespace trevnik
