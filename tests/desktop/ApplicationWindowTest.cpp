@@ -110,9 +110,9 @@ protected:
     }
 
     ScratchFolder folder;
-    ScopedEnv m_home{"HOME", home()};
-    ScopedEnv m_config{"XDG_CONFIG_HOME", std::nullopt};
-    ScopedEnv m_data{"XDG_DATA_HOME", std::nullopt};
+    ScopedEnv homeEnv{"HOME", home()};
+    ScopedEnv configEnv{"XDG_CONFIG_HOME", std::nullopt};
+    ScopedEnv dataEnv{"XDG_DATA_HOME", std::nullopt};
     platform::qt::QtToolkit toolkit;
     platform::RandomGenerator random;
     FakeUrlOpener opener;

@@ -35,6 +35,8 @@ until grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; do
     sleep 0.05
 done
 
+# The private server has no session bus, and libdbus would start one for it
+# (X11 autolaunch); the command needs none.
 status=0
-DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb "$@" || status=$?
+DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: "$@" || status=$?
 exit "$status"
