@@ -1,46 +1,85 @@
-// Plays as the program does, with its real location and files: starts the
-// game, answers one question of the 7 times table right and one wrong, and
-// saves. The program folder test copies this into awkward folders and runs
-// it there. Exit code 0 when the game said nothing, 1 when it showed a
-// message, 2 when it failed.
+// Plays as the program does, with its real location and files; the tests
+// copy it into other folders and run it there.
+//
+//   trevnik_game_driver            starts the game, answers one question of
+//                                  the 7 times table right and one wrong,
+//                                  and saves and exits
+//   trevnik_game_driver shortcut   clicks "Create a desktop shortcut" with
+//                                  Windows' scripting shell, then answers
+//                                  one question of the 7 times table right
+//
+// Each message the game shows goes to the standard error as "title: text".
+// Exit code: the number of messages shown, or 100 when the game failed.
 
 #include "Fakes.h"
 
 #include "platform/FileOps.h"
 #include "platform/ProgramLocation.h"
 #include "platform/Random.h"
+#include "platform/ScriptingShell.h"
+#include "platform/UrlOpener.h"
 #include "quiz/Game.h"
+#include "windows/Application.h"
 
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <vector>
+#include <string_view>
 
-int main()
+namespace {
+
+using namespace trevnik;
+
+quiz::Services realServices(platform::RandomGenerator& random)
 {
-    using namespace trevnik;
+    return quiz::Services{platform::systemFileOps(), random, platform::programFolder, platform::programFileName};
+}
+
+void playAndExit(testing::FakeToolkit& toolkit)
+{
+    platform::RandomGenerator random;
+    windows::Application app(toolkit, realServices(random), platform::createScriptingShell,
+                             platform::shellUrlOpener());
+    app.start();
+    ui::FormEvents& events = toolkit.events.at(0);
+    testing::FakeForm& form = *toolkit.forms.at(0);
+    events.click.at("Cmd7")();
+    form["TxtAnswer"].value = std::to_string(app.game().macros().ExpectedAnswer);
+    events.click.at("CmdSubmit")();
+    form["TxtAnswer"].value = std::to_string(app.game().macros().ExpectedAnswer + 1);
+    events.click.at("CmdSubmit")();
+    events.click.at("CmdExit")();
+}
+
+void makeShortcutAndPlay(testing::FakeToolkit& toolkit)
+{
+    platform::RandomGenerator random;
+    windows::Application app(toolkit, realServices(random), platform::createScriptingShell,
+                             platform::shellUrlOpener());
+    app.start();
+    ui::FormEvents& events = toolkit.events.at(0);
+    testing::FakeForm& form = *toolkit.forms.at(0);
+    events.click.at("CmdShortcut")();
+    events.click.at("Cmd7")();
+    form["TxtAnswer"].value = std::to_string(app.game().macros().ExpectedAnswer);
+    events.click.at("CmdSubmit")();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    testing::FakeToolkit toolkit;
     try {
-        std::vector<std::string> names{"LblQuestion", "LblFeedback", "TxtAnswer", "LblCopyright"};
-        for (int n = quiz::kFirstTable; n <= quiz::kLastTable; ++n)
-            for (const char* prefix : {"LblC", "LblI", "LblS"})
-                names.push_back(quiz::cellName(prefix, n));
-        testing::FakeToolkit toolkit;
-        testing::FakeForm form{names};
-        platform::RandomGenerator random;
-        quiz::Game game(toolkit, quiz::Services{platform::systemFileOps(), random, platform::programFolder,
-                                                platform::programFileName});
-        game.startUp(form);
-        game.chooseTable(7);
-        form["TxtAnswer"].value = std::to_string(game.macros().ExpectedAnswer);
-        game.submitAnswer();
-        form["TxtAnswer"].value = std::to_string(game.macros().ExpectedAnswer + 1);
-        game.submitAnswer();
-        game.saveAndExit();
-        for (const auto& message : toolkit.messages)
-            std::fprintf(stderr, "%s: %s\n", message.title.c_str(), message.text.c_str());
-        return toolkit.messages.empty() ? 0 : 1;
+        if (argc > 1 && std::string_view(argv[1]) == "shortcut")
+            makeShortcutAndPlay(toolkit);
+        else
+            playAndExit(toolkit);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 2;
+        std::fprintf(stderr, "failed: %s\n", error.what());
+        return 100;
     }
+    for (const auto& message : toolkit.messages)
+        std::fprintf(stderr, "%s: %s\n", message.title.c_str(), message.text.c_str());
+    return static_cast<int>(toolkit.messages.size());
 }

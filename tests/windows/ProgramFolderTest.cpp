@@ -20,6 +20,7 @@ namespace {
 
 using testing::fileExists;
 using testing::readFileBytes;
+using testing::runProgram;
 using testing::ScratchFolder;
 using testing::utf8FromWide;
 using testing::wideFromUtf8;
@@ -48,42 +49,6 @@ TEST(ProgramFolderTest, isTheExecutablesFolderAndTheGameAddsOneBackslash)
     EXPECT_EQ(m.ProgramFolder, folder + "\\");
 }
 
-// Runs a program with its working folder elsewhere, its error output going to
-// a file, and returns its exit code.
-DWORD runProgram(const std::string& program, const std::string& workingFolder, const std::string& errorFile)
-{
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE errors = CreateFileW(wideFromUtf8(errorFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (errors == INVALID_HANDLE_VALUE)
-        throw std::runtime_error("cannot create " + errorFile);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = errors;
-    startup.hStdError = errors;
-    PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + wideFromUtf8(program) + L"\"";
-    const BOOL started = CreateProcessW(wideFromUtf8(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        0, nullptr, wideFromUtf8(workingFolder).c_str(), &startup, &process);
-    const DWORD startError = GetLastError();
-    CloseHandle(errors);
-    if (!started)
-        throw std::runtime_error("cannot start " + program + ": error " + std::to_string(startError));
-    // A guard against a hung child, not a measure of speed.
-    const DWORD waited = WaitForSingleObject(process.hProcess, 120000);
-    DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    if (waited != WAIT_OBJECT_0)
-        TerminateProcess(process.hProcess, 99);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    if (waited != WAIT_OBJECT_0)
-        throw std::runtime_error(program + " did not end");
-    return exitCode;
-}
-
 struct FolderCase {
     const char* name;
     std::string folder;  // inside the scratch folder, UTF-8
@@ -108,7 +73,7 @@ TEST_P(AwkwardFolderTest, gameKeepsItsScoresBesideTheProgram)
         << driver << ": error " << GetLastError();
 
     const std::string errorFile = scratch.path().string() + "\\errors.txt";
-    EXPECT_EQ(runProgram(program, elsewhere, errorFile), 0u) << readFileBytes(errorFile);
+    EXPECT_EQ(runProgram(program, "", elsewhere, errorFile), 0u) << readFileBytes(errorFile);
 
     std::string expected;
     for (int n = 2; n <= 12; ++n)

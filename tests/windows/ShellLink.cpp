@@ -65,6 +65,12 @@ public:
                 narrow += static_cast<char>(u8(at++));
             }
         }
+        // Wine counts a terminating NUL in, Windows does not; it is no part
+        // of the text either way.
+        if (!wide.empty() && wide.back() == L'\0')
+            wide.pop_back();
+        if (!narrow.empty() && narrow.back() == '\0')
+            narrow.pop_back();
         return fromWide(unicode ? wide : toWide(narrow));
     }
 

@@ -36,21 +36,21 @@ inline bool runsOnWine()
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
-// The host's path of a Windows path under Wine; empty on Windows.
-inline std::string unixPathOf(const std::string& path)
+// The Windows path of a host path under Wine; empty on Windows.
+inline std::string windowsPathOf(const std::string& hostPath)
 {
-    using Convert = char*(__cdecl*)(const wchar_t*);
+    using Convert = wchar_t*(__cdecl*)(const char*);
     const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     const auto convert =
-        kernel ? reinterpret_cast<Convert>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")))
+        kernel ? reinterpret_cast<Convert>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")))
                : nullptr;
     if (!convert)
         return {};
-    char* unixPath = convert(wideFromUtf8(path).c_str());
-    if (!unixPath)
+    wchar_t* path = convert(hostPath.c_str());
+    if (!path)
         return {};
-    std::string result = unixPath;
-    HeapFree(GetProcessHeap(), 0, unixPath);
+    std::string result = utf8FromWide(path);
+    HeapFree(GetProcessHeap(), 0, path);
     return result;
 }
 
@@ -75,6 +75,45 @@ inline bool fileExists(const std::string& path)
 {
     const DWORD attributes = GetFileAttributesW(wideFromUtf8(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Runs a program with one argument (none when empty) in a working folder of
+// its own, its output going to a file, and returns its exit code.
+inline DWORD runProgram(const std::string& program, const std::string& argument, const std::string& workingFolder,
+                        const std::string& errorFile)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE errors = CreateFileW(wideFromUtf8(errorFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (errors == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot create " + errorFile);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = errors;
+    startup.hStdError = errors;
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + wideFromUtf8(program) + L"\"";
+    if (!argument.empty())
+        commandLine += L" " + wideFromUtf8(argument);
+    const BOOL started = CreateProcessW(wideFromUtf8(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        0, nullptr, wideFromUtf8(workingFolder).c_str(), &startup, &process);
+    const DWORD startError = GetLastError();
+    CloseHandle(errors);
+    if (!started)
+        throw std::runtime_error("cannot start " + program + ": error " + std::to_string(startError));
+    // A guard against a hung child, not a measure of speed.
+    const DWORD waited = WaitForSingleObject(process.hProcess, 120000);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    if (waited != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (waited != WAIT_OBJECT_0)
+        throw std::runtime_error(program + " did not end");
+    return exitCode;
 }
 
 }  // namespace trevnik::testing

@@ -1,0 +1,178 @@
+// "Create a desktop shortcut" through Windows' own "WScript.Shell": the
+// shortcut file it leaves on the desktop, read back field by field.
+
+#include "DesktopFixture.h"
+#include "ShellLink.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace trevnik {
+namespace {
+
+using testing::fileExists;
+using testing::parseShellLink;
+using testing::readFileBytes;
+using testing::ShellLink;
+using testing::utf8FromWide;
+using testing::wideFromUtf8;
+
+const char* const kShellLinkClsid = "00021401-0000-0000-C000-000000000046";
+constexpr std::uint32_t kShowMaximised = 3;
+
+std::string desktopFolder()
+{
+    wchar_t path[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, path)))
+        return {};
+    return utf8FromWide(path);
+}
+
+// Points the user's desktop at another folder for as long as it lives.
+class RedirectedDesktop {
+public:
+    explicit RedirectedDesktop(const std::string& folder)
+    {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &m_key) !=
+            ERROR_SUCCESS)
+            throw std::runtime_error("cannot open the shell folders key");
+        m_saved.resize(4096);
+        DWORD size = DWORD(m_saved.size());
+        if (RegQueryValueExW(m_key, L"Desktop", nullptr, &m_type, m_saved.data(), &size) != ERROR_SUCCESS) {
+            RegCloseKey(m_key);
+            throw std::runtime_error("cannot read the desktop folder's setting");
+        }
+        m_saved.resize(size);
+        const std::wstring value = wideFromUtf8(folder);
+        RegSetValueExW(m_key, L"Desktop", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       DWORD((value.size() + 1) * sizeof(wchar_t)));
+    }
+    ~RedirectedDesktop()
+    {
+        RegSetValueExW(m_key, L"Desktop", 0, m_type, m_saved.data(), DWORD(m_saved.size()));
+        RegCloseKey(m_key);
+    }
+    RedirectedDesktop(const RedirectedDesktop&) = delete;
+    RedirectedDesktop& operator=(const RedirectedDesktop&) = delete;
+
+private:
+    static constexpr const wchar_t* kShellFolders =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    HKEY m_key = nullptr;
+    DWORD m_type = REG_EXPAND_SZ;
+    std::vector<BYTE> m_saved;
+};
+
+class ShortcutTest : public testing::DesktopFixture {
+protected:
+    void SetUp() override
+    {
+        desktop = desktopFolder();
+        ASSERT_FALSE(desktop.empty()) << "this user has no desktop folder";
+        shortcut = desktop + "\\Quorrin.lnk";
+        DeleteFileW(wideFromUtf8(shortcut).c_str());
+        DesktopFixture::SetUp();
+    }
+    void TearDown() override { DeleteFileW(wideFromUtf8(shortcut).c_str()); }
+
+    std::vector<std::string> quorrinFilesOnTheDesktop() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(wideFromUtf8(desktop))) {
+            const std::string name = utf8FromWide(entry.path().filename().wstring());
+            if (name.rfind("Quorrin", 0) == 0)
+                names.push_back(name);
+        }
+        return names;
+    }
+
+    std::string desktop;
+    std::string shortcut;
+};
+
+TEST_F(ShortcutTest, buttonPutsQuorrinOnTheDesktopWithItsFourValues)
+{
+    click("CmdShortcut");
+    ASSERT_TRUE(toolkit.messages.empty()) << toolkit.messages.front();
+
+    const ShellLink link = parseShellLink(readFileBytes(shortcut));
+    EXPECT_EQ(link.headerSize, 0x4Cu);
+    EXPECT_EQ(link.linkClsid, kShellLinkClsid);
+    EXPECT_EQ(link.showCommand, kShowMaximised);
+    EXPECT_EQ(link.targetPath, programFolder + "\\Trevnik.exe");
+    EXPECT_EQ(link.workingDirectory, desktop);
+    EXPECT_EQ(link.description, "Quorrin");
+    EXPECT_EQ(link.arguments, "");
+    EXPECT_EQ(quorrinFilesOnTheDesktop(), std::vector<std::string>{"Quorrin.lnk"});
+}
+
+TEST_F(ShortcutTest, secondClickAfterTheProgramMovedRewritesTheOneShortcut)
+{
+    click("CmdShortcut");
+    const std::string moved = scratch.path().string() + "\\Moved \u00E9t\u00E9";
+    installProgram(moved);
+    programFolder = moved;
+    click("CmdShortcut");
+
+    ASSERT_TRUE(toolkit.messages.empty()) << toolkit.messages.front();
+    EXPECT_EQ(quorrinFilesOnTheDesktop(), std::vector<std::string>{"Quorrin.lnk"});
+    const ShellLink link = parseShellLink(readFileBytes(shortcut));
+    EXPECT_EQ(link.targetPath, moved + "\\Trevnik.exe");
+    EXPECT_EQ(link.showCommand, kShowMaximised);
+    EXPECT_EQ(link.description, "Quorrin");
+}
+
+TEST_F(ShortcutTest, programStartedThroughTheShortcutKeepsItsScoresBesideItself)
+{
+    click("CmdShortcut");
+    ASSERT_TRUE(fileExists(shortcut));
+
+    // The shell starts the target in the desktop folder, maximised. Wine's
+    // shell hands back no process for a shortcut, so the test waits for the
+    // scores the program saves.
+    const std::wstring file = wideFromUtf8(shortcut);
+    const auto started = reinterpret_cast<std::intptr_t>(
+        ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    ASSERT_GT(started, 32) << "the shell did not start the shortcut";
+    const std::string scoreFile = programFolder + "\\MultData.txt";
+    std::string expected;
+    for (int n = 2; n <= 12; ++n)
+        expected += std::to_string(n) + (n == 7 ? ",1,1,0\r\n" : ",0,0,0\r\n");
+    std::string saved;
+    // The program replaces the file whole, so any read sees an old or a new one.
+    EXPECT_TRUE(testing::waitFor([&] {
+        saved = readFileBytes(scoreFile);
+        return saved == expected;
+    })) << saved;
+    EXPECT_FALSE(fileExists(desktop + "\\MultData.txt"));
+}
+
+TEST_F(ShortcutTest, missingDesktopFolderIsToldAndTheGameGoesOn)
+{
+    // In a program of its own: Wine's scripting shell keeps the desktop's
+    // path once a process has looked it up, and this process has.
+    const std::string missing = scratch.path().string() + "\\no desktop";
+    const std::string output = scratch.file("driver output.txt");
+    DWORD messages = 0;
+    {
+        const RedirectedDesktop redirect(missing);
+        messages = testing::runProgram(programFolder + "\\Trevnik.exe", "shortcut", scratch.path().string(), output);
+    }
+    const std::string shown = readFileBytes(output);
+    EXPECT_EQ(messages, 1u) << shown;
+    EXPECT_EQ(shown.rfind("Desktop shortcut: The shortcut could not be put on the desktop.", 0), 0u) << shown;
+    EXPECT_FALSE(fileExists(missing + "\\Quorrin.lnk"));
+    EXPECT_FALSE(fileExists(shortcut));
+
+    // The game went on: the answer after the message was counted and saved.
+    EXPECT_NE(readFileBytes(programFolder + "\\MultData.txt").find("\r\n7,1,0,1\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace trevnik
