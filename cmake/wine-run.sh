@@ -16,7 +16,11 @@ export HOME="$wine_root/home"
 export WINEDEBUG=-all
 # No .NET or Gecko installer dialogs, and no menu entries on the real desktop.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# No windows on the user's screen.
 unset DISPLAY WAYLAND_DISPLAY
+# Wine takes its ANSI code page from the locale; the tests expect the Western
+# one, 1252, which Wine uses for the C locale.
+export LC_ALL=C.UTF-8
 
 wine=/usr/lib/wine/wine64
 
@@ -27,7 +31,10 @@ if [[ ! -f "$WINEPREFIX/.trevnik-ready" ]]; then
     flock 9
     if [[ ! -f "$WINEPREFIX/.trevnik-ready" ]]; then
         rm -rf "$WINEPREFIX"
-        "$wine" wineboot --init >/dev/null 2>&1 </dev/null
+        if ! "$wine" wineboot --init >"$wine_root/wineboot.log" 2>&1 </dev/null; then
+            echo "wine-run.sh: cannot make the Wine prefix $WINEPREFIX; see $wine_root/wineboot.log" >&2
+            exit 1
+        fi
         /usr/lib/wine/wineserver -w
         touch "$WINEPREFIX/.trevnik-ready"
     fi

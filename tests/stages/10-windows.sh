@@ -5,7 +5,7 @@
 # Usage: tests/stages/10-windows.sh [BUILD_FOLDER]   (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${1:-build-windows}
+build=$(realpath -m "${1:-build-windows}")
 
 tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest
 
@@ -22,5 +22,5 @@ cmake/wine-run.sh "$build"
 status=0
 (cd "$build" && ctest --output-on-failure -j"$(nproc)") || status=$?
 # Leave no wineserver behind.
-WINEPREFIX="$PWD/$build/wine/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+WINEPREFIX="$build/wine/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
 exit "$status"

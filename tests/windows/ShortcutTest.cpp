@@ -128,6 +128,18 @@ TEST_F(ShortcutTest, secondClickAfterTheProgramMovedRewritesTheOneShortcut)
     EXPECT_EQ(link.description, "Quorrin");
 }
 
+TEST_F(ShortcutTest, targetOutsideTheAnsiCodePageIsKeptWhole)
+{
+    if (testing::runsOnWine())
+        GTEST_SKIP() << "Wine writes a shortcut's target in the ANSI code page only, so these letters become '?'";
+    const std::string folder = scratch.path().string() + "\\\u0422\u0430\u0431\u043B\u0438\u0446\u0430 \u03B1";
+    installProgram(folder);
+    programFolder = folder;
+    click("CmdShortcut");
+    ASSERT_TRUE(toolkit.messages.empty()) << toolkit.messages.front();
+    EXPECT_EQ(parseShellLink(readFileBytes(shortcut)).targetPath, folder + "\\Trevnik.exe");
+}
+
 TEST_F(ShortcutTest, programStartedThroughTheShortcutKeepsItsScoresBesideItself)
 {
     click("CmdShortcut");
