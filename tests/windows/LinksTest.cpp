@@ -106,8 +106,10 @@ TEST_F(WineBrowserTest, noBrowserAtAllIsSilentAndTheGameGoesOn)
     EXPECT_TRUE(toolkit.messages.empty());
 }
 
-// A scheme of the tests' own, registered for this user, whose "open" command
-// is the show probe: it sees exactly what ShellExecuteA asked for.
+// A scheme of the tests' own, registered for this user, whose commands start
+// the show probe, which sees exactly what ShellExecuteA asked for. Its
+// default verb is not "open", so on Windows a request without a verb would
+// show; Wine takes "open" for such a request anyway.
 class ShellRequestTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -115,7 +117,10 @@ protected:
         const std::wstring probe = wideFromUtf8(platform::programFolder() + "\\trevnik_show_probe.exe");
         setRegistryText(classesRoot, schemeKey, nullptr, L"URL:Trevnik test");
         setRegistryText(classesRoot, schemeKey, L"URL Protocol", L"");
-        setRegistryText(classesRoot, schemeKey + L"\\shell\\open\\command", nullptr, L"\"" + probe + L"\" \"%1\"");
+        setRegistryText(classesRoot, schemeKey + L"\\shell", nullptr, L"edit");
+        for (const wchar_t* verb : {L"edit", L"open"})
+            setRegistryText(classesRoot, schemeKey + L"\\shell\\" + verb + L"\\command", nullptr,
+                            L"\"" + probe + L"\" " + verb + L" \"%1\"");
         log = scratch.file("probe.log");
         SetEnvironmentVariableW(L"TREVNIK_PROBE_LOG", wideFromUtf8(log).c_str());
     }
@@ -143,7 +148,7 @@ TEST_F(ShellRequestTest, addressGoesOutInTheAnsiCodePageWithTheOpenVerbAndANorma
     const std::vector<std::string> record = linesOf(readFileBytes(log));
     ASSERT_EQ(record.size(), 2u);
     EXPECT_EQ(record[0], "show=" + std::to_string(SW_SHOWNORMAL));
-    EXPECT_NE(record[1].find("\"trevnik-test://caf\u00E9/?a=1&b=2\""), std::string::npos) << record[1];
+    EXPECT_NE(record[1].find("\" open \"trevnik-test://caf\u00E9/?a=1&b=2\""), std::string::npos) << record[1];
 }
 
 }  // namespace
