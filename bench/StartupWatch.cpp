@@ -16,6 +16,8 @@
 //
 // Usage: startup_watch WIDTHxHEIGHT X,Y RRGGBB [--settle-ms N] [--timeout-ms N] [--probe-us N]
 //                      -- PROGRAM [ARG...]
+// Defaults: 200 ms of settling before the memory is read, 20 s until it gives
+// up, a pixel read every 500 us. Exit status 1 when no frame was seen.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,10 +28,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
