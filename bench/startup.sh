@@ -93,10 +93,10 @@ done
 field() {  # field NAME KEY: the values of KEY, one a line
     sed -n "s/.*\\b$2=\\([0-9.-]*\\).*/\\1/p" "$scratch/$1.runs"
 }
-stats() {  # min median max of the numbers on stdin
-    sort -g | awk '{ v[NR] = $1 } END {
+stats() {  # stats [PRINTF-FORMAT]: min median max of the numbers on stdin
+    sort -g | awk -v f="${1:-%.1f}" '{ v[NR] = $1 } END {
         m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "%.1f %.1f %.1f\n", v[1], m, v[NR] }'
+        printf f " " f " " f "\n", v[1], m, v[NR] }'
 }
 mean() {
     awk '{ s += $1 } END { printf "%.0f\n", NR ? s / NR : 0 }'
@@ -108,8 +108,8 @@ read -r tMapMin tMap tMapMax < <(field trevnik map_ms | stats)
 read -r bMapMin bMap bMapMax < <(field baseline map_ms | stats)
 read -r _ tCpu _ < <(field trevnik cpu_ms | stats)
 read -r _ bCpu _ < <(field baseline cpu_ms | stats)
-read -r _ tRss _ < <(field trevnik hwm_kb | stats)
-read -r _ bRss _ < <(field baseline hwm_kb | stats)
+read -r _ tRss _ < <(field trevnik hwm_kb | stats %.0f)
+read -r _ bRss _ < <(field baseline hwm_kb | stats %.0f)
 
 echo "machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
 echo "rounds: $rounds of each, display $DISPLAY"
