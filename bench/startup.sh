@@ -57,6 +57,9 @@ done
 [[ -s "$scratch/display" ]] || { echo "startup.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(tr -d '[:space:]' <"$scratch/display")"
 export QT_QPA_PLATFORM=xcb
+# The private server has no session bus; without this libdbus would try to
+# start one for it in every run of both programs.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 export XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
