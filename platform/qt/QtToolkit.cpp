@@ -132,7 +132,16 @@ QFont toQFont(const ui::Font& spec)
     // face alone. That also spares the search for fallback faces, which
     // costs as much as loading the face itself.
     font.setStyleStrategy(QFont::NoFontMerging);
+    // Unhinted glyphs keep the faces' own advances, so a caption measures the
+    // same on every desktop and fits its fixed-size control everywhere; it
+    // also spares the hinter's work for every glyph of the first frame.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
+}
+
+QFont messageFont()
+{
+    return toQFont(ui::Font{"Arial", 12});
 }
 
 Qt::Alignment toQtAlignment(ui::Alignment alignment)
@@ -412,6 +421,11 @@ QtToolkit::QtToolkit()
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QApplication::setQuitOnLastWindowClosed(true);
+    // The toolkit's own font, for what the layouts leave to it, such as the
+    // "Close" button: the Arial stand-in at 12 points. Every text box lays out
+    // its empty text in this font before it gets its own, so a font that the
+    // main window uses anyway spares loading and matching one more at start-up.
+    QApplication::setFont(messageFont());
 }
 
 QtToolkit::~QtToolkit() = default;
@@ -437,6 +451,10 @@ void QtToolkit::messageBox(std::string_view text, std::string_view title, int st
                     QString::fromUtf8(text.data(), qsizetype(text.size())), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    // A message may name a path in any script, so its font may borrow faces.
+    QFont font = messageFont();
+    font.setStyleStrategy(QFont::PreferDefault);
+    box.setFont(font);
     box.exec();
 }
 
