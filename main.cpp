@@ -5,6 +5,7 @@
 #include "platform/ProgramLocation.h"
 #include "platform/Random.h"
 #include "platform/ScriptingShell.h"
+#include "platform/qt/FontWarmUp.h"
 #include "platform/qt/QtToolkit.h"
 #include "platform/qt/QtUrlOpener.h"
 #include "windows/Application.h"
@@ -14,7 +15,9 @@
 int main(int argc, char* argv[])
 {
     using namespace trevnik;
+    platform::qt::FontWarmUp fonts;
     QApplication application(argc, argv);
+    fonts.wait();
     platform::qt::QtToolkit toolkit;
     platform::RandomGenerator random;
 #ifdef _WIN32

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make
-    qt6-base-dev
+    qt6-base-dev libfontconfig-dev
     libgtest-dev
     fonts-liberation fonts-liberation2 fonts-quicksand fonts-dejavu-core
     "$@"
