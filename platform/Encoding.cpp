@@ -57,6 +57,13 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos) noex
 
 }  // namespace
 
+bool isValidUtf8(std::string_view text) noexcept {
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (!decodeUtf8(text, pos)) return false;
+    }
+    return true;
+}
+
 #ifdef _WIN32
 
 // The system converts with the real ANSI code page, whatever it is.

@@ -13,4 +13,8 @@ namespace trevnik::platform {
 std::string ansiToUtf8(std::string_view bytes);
 std::string utf8ToAnsi(std::string_view text);
 
+// Whether the text is well-formed UTF-8: no overlong forms, surrogates or
+// code points beyond U+10FFFF.
+bool isValidUtf8(std::string_view text) noexcept;
+
 }  // namespace trevnik::platform

@@ -4,12 +4,12 @@
 
 #include "platform/ScriptingShell.h"
 
+#include "platform/Encoding.h"
 #include "platform/Error.h"
 #include "platform/LauncherIcon.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -140,40 +140,11 @@ std::string desktopFolder()
 // other than the escaped line break, tab and carriage return.
 void checkLauncherText(const std::string& text, const char* what)
 {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            if ((c < 0x20 && c != '\n' && c != '\t' && c != '\r') || c == 0x7F)
-                failText(text, what);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        std::uint32_t code = 0;
-        if ((c & 0xE0) == 0xC0) {
-            length = 2;
-            code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3;
-            code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4;
-            code = c & 0x07;
-        } else {
+    if (!isValidUtf8(text))
+        failText(text, what);
+    for (const char c : text) {
+        if ((c >= 0 && c < 0x20 && c != '\n' && c != '\t' && c != '\r') || c == 0x7F)
             failText(text, what);
-        }
-        if (i + length > text.size())
-            failText(text, what);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                failText(text, what);
-            code = (code << 6) | (next & 0x3F);
-        }
-        constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            failText(text, what);
-        i += length;
     }
 }
 

@@ -74,5 +74,28 @@ TEST(Encoding, NulBytesSurviveBothWays) {
     EXPECT_EQ(ansiToUtf8(""), "");
 }
 
+TEST(Encoding, RecognisesWellFormedUtf8) {
+    struct Case {
+        std::string text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain", true},
+        {"caf\u00E9 \u20AC \U0001F600", true},
+        {"a\0b"s, true},
+        {"\xC3(", false},             // a lead byte without its continuation
+        {"\xC0\xAF", false},         // overlong '/'
+        {"\xED\xA0\x80", false},     // a surrogate
+        {"\xF4\x90\x80\x80", false}, // beyond U+10FFFF
+        {"\xE2\x82", false},         // cut short at the end
+        {"\xE9", false},              // a Windows-1252 byte
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(isValidUtf8(c.text), c.valid);
+    }
+}
+
 }  // namespace
 }  // namespace trevnik::platform

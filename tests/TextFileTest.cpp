@@ -2,6 +2,7 @@
 #include "platform/FileOps.h"
 #include "platform/ProgramLocation.h"
 #include "platform/TextFile.h"
+#include "tests/Fakes.h"
 #include "tests/FaultyFileOps.h"
 
 #include <gtest/gtest.h>
@@ -30,25 +31,6 @@ using Lines = std::vector<std::string>;
 
 class TextFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-#ifdef _WIN32
-        // Windows has no mkdtemp: names are tried until one is new.
-        for (unsigned n = GetCurrentProcessId() * 1000u;; ++n) {
-            m_folder = fs::temp_directory_path() / ("trevnik-test-" + std::to_string(n));
-            if (fs::create_directory(m_folder)) break;
-        }
-#else
-        std::string name = (fs::temp_directory_path() / "trevnik-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        m_folder = name;
-#endif
-    }
-
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
     std::string pathOf(const std::string& name) const { return (m_folder / name).string(); }
 
     std::string writeFile(const std::string& name, const std::string& bytes) const {
@@ -68,7 +50,8 @@ protected:
         return names;
     }
 
-    fs::path m_folder;
+    trevnik::testing::ScratchFolder m_scratch;
+    const fs::path& m_folder = m_scratch.path();
 };
 
 template <typename Call>
