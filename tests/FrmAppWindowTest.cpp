@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 namespace trevnik {
 namespace {
@@ -129,6 +130,24 @@ TEST_F(FrmAppWindowTest, everyControlStandsWhereItWasDesigned)
     // Pictures at their natural size.
     for (const char* name : {"MobPic", "AmazonPic", "WorksPic"})
         EXPECT_EQ(qobject_cast<QLabel*>(widget(name))->pixmap().size(), widget(name)->size()) << name;
+}
+
+TEST_F(FrmAppWindowTest, picturesAndLinksShowTheCustomPointerAndNothingElseDoes)
+{
+    open();
+    EXPECT_FALSE(form->window()->windowIcon().isNull());
+    const std::set<std::string> custom{"MobPic", "AmazonPic", "WorksPic", "LblWebLink", "LblMailLink"};
+    for (const ui::ControlSpec& spec : windows::frmAppLayout().controls) {
+        const QCursor cursor = widget(spec.name.c_str())->cursor();
+        if (custom.count(spec.name)) {
+            EXPECT_EQ(cursor.shape(), Qt::BitmapCursor) << spec.name;
+            EXPECT_EQ(cursor.pixmap().size(), QSize(32, 32)) << spec.name;
+            EXPECT_EQ(cursor.hotSpot(), QPoint(11, 1)) << spec.name;
+        } else {
+            // The control's own pointer: the arrow, or the text box's I-beam.
+            EXPECT_NE(cursor.shape(), Qt::BitmapCursor) << spec.name;
+        }
+    }
 }
 
 TEST_F(FrmAppWindowTest, tabVisitsTheControlsInTheirOrderStartingAtSubmit)

@@ -35,11 +35,6 @@ QRect pixelRect(const ui::Rect& r)
     return QRect(pixels(r.left), pixels(r.top), pixels(r.width), pixels(r.height));
 }
 
-QString resourcePath(const std::string& name)
-{
-    return QStringLiteral(":/assets/") + QString::fromStdString(name);
-}
-
 // The copy of a picture that the build decoded; null when there is none.
 QImage bakedPicture(const QString& name)
 {
@@ -61,18 +56,16 @@ QImage bakedPicture(const QString& name)
     return image;
 }
 
-// Pictures are decoded once per run, however often a window is made, and
-// at build time where the build could: then the first frame loads no image
-// plugin and runs no decoder.
+// The pictures are decoded at build time, so the first frame loads no image
+// plugin and runs no decoder; each is made a pixmap once per run, however
+// often a window is made.
 const QPixmap& picture(const std::string& name)
 {
     static QHash<QString, QPixmap> cache;
     const QString key = QString::fromStdString(name);
     auto it = cache.find(key);
-    if (it == cache.end()) {
-        QImage baked = bakedPicture(key);
-        it = cache.insert(key, baked.isNull() ? QPixmap(resourcePath(name)) : QPixmap::fromImage(std::move(baked)));
-    }
+    if (it == cache.end())
+        it = cache.insert(key, QPixmap::fromImage(bakedPicture(key)));
     return *it;
 }
 
