@@ -31,8 +31,6 @@ struct Colour {
 // '&'. Throws platform::Error(TypeMismatch) on anything else.
 Colour parseColour(std::string_view text);
 
-inline constexpr Colour kButtonTextColour{0x80000012u};
-
 enum class ControlKind {
     Label,
     Button,      // graphical style: flat face filled with its back colour

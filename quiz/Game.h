@@ -1,7 +1,7 @@
 #pragma once
 // What the main window's events do: start-up, choosing a table, judging an
 // answer, and save-and-exit. The window only forwards its events here; every
-// text the player reads comes from this file's implementation.
+// caption and message of the game comes from this file's implementation.
 
 #include "quiz/ModMacros.h"
 
