@@ -2,11 +2,10 @@
 # Builds the program and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-asan/ and runs every test but the fuzz
 # replays (the fuzz stage runs those under the same sanitizers). Any report,
-# a leak of the program's own included, fails the stage; lsan.supp lists the
-# few leaks inside system libraries that are not the program's to fix.
+# a leak included, fails the stage; none comes from Qt, fontconfig or GLib
+# with the packages tools/install-deps.sh installs, so nothing is suppressed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-root=$PWD
 build=build-asan
 
 tools/install-deps.sh
@@ -18,7 +17,6 @@ cmake --build "$build" -j"$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$root/tests/stages/lsan.supp:print_suppressions=0"
 
 cd "$build"
 ctest -LE fuzz -j"$(nproc)" --output-on-failure | tee ctest.log
