@@ -10,6 +10,8 @@
 //
 // Each message the game shows goes to the standard error as "title: text".
 // Exit code: the number of messages shown, or 100 when the game failed.
+// When TREVNIK_DRIVER_FINISHED names a file, the driver creates it as its
+// last act: a program started through the shell has no handle to wait on.
 
 #include "Fakes.h"
 
@@ -21,7 +23,10 @@
 #include "quiz/Game.h"
 #include "windows/Application.h"
 
+#include <windows.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -65,6 +70,17 @@ void makeShortcutAndPlay(testing::FakeToolkit& toolkit)
     events.click.at("CmdSubmit")();
 }
 
+void tellFinished()
+{
+    const wchar_t* marker = _wgetenv(L"TREVNIK_DRIVER_FINISHED");
+    if (!marker || !*marker)
+        return;
+    const HANDLE file =
+        CreateFileW(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -77,9 +93,11 @@ int main(int argc, char* argv[])
             playAndExit(toolkit);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "failed: %s\n", error.what());
+        tellFinished();
         return 100;
     }
     for (const auto& message : toolkit.messages)
         std::fprintf(stderr, "%s: %s\n", message.title.c_str(), message.text.c_str());
+    tellFinished();
     return static_cast<int>(toolkit.messages.size());
 }

@@ -146,22 +146,22 @@ TEST_F(ShortcutTest, programStartedThroughTheShortcutKeepsItsScoresBesideItself)
     ASSERT_TRUE(fileExists(shortcut));
 
     // The shell starts the target in the desktop folder, maximised. Wine's
-    // shell hands back no process for a shortcut, so the test waits for the
-    // scores the program saves.
+    // shell hands back no process for a shortcut, so the program tells
+    // through a file of its own when it has finished. Reading the scores
+    // while it still saves could make its save fail, or the read.
+    const std::string finished = scratch.file("driver finished");
+    SetEnvironmentVariableW(L"TREVNIK_DRIVER_FINISHED", wideFromUtf8(finished).c_str());
     const std::wstring file = wideFromUtf8(shortcut);
     const auto started = reinterpret_cast<std::intptr_t>(
         ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    SetEnvironmentVariableW(L"TREVNIK_DRIVER_FINISHED", nullptr);
     ASSERT_GT(started, 32) << "the shell did not start the shortcut";
-    const std::string scoreFile = programFolder + "\\MultData.txt";
+    ASSERT_TRUE(testing::waitFor([&] { return fileExists(finished); })) << "the program did not finish";
+
     std::string expected;
     for (int n = 2; n <= 12; ++n)
         expected += std::to_string(n) + (n == 7 ? ",1,1,0\r\n" : ",0,0,0\r\n");
-    std::string saved;
-    // The program replaces the file whole, so any read sees an old or a new one.
-    EXPECT_TRUE(testing::waitFor([&] {
-        saved = readFileBytes(scoreFile);
-        return saved == expected;
-    })) << saved;
+    EXPECT_EQ(readFileBytes(programFolder + "\\MultData.txt"), expected);
     EXPECT_FALSE(fileExists(desktop + "\\MultData.txt"));
 }
 
