@@ -74,9 +74,11 @@ private:
 class WinFileOps final : public FileOps {
 public:
     std::string readAll(const std::string& path) override {
+        // Sharing deletion too: a save that has just renamed its file into
+        // place still holds it for deletion, and reading must not fail then.
         const ReadHandle file(CreateFileW(widePath(path).c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.get() == INVALID_HANDLE_VALUE) fail("Cannot open", path, GetLastError());
 
         std::string contents;

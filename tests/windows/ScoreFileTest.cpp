@@ -52,6 +52,21 @@ TEST_F(ScoreFileTest, bytesWrittenByAnotherProgramDecodeWithTheCodePage)
               (std::vector<std::string>{"Gr\u00FC\u00DFe", "\u2013"}));
 }
 
+TEST_F(ScoreFileTest, fileHeldForDeletionByASaveStillReads)
+{
+    // A save that has just renamed its temporary file into place holds the
+    // new file for deletion until it closes it; a start-up reading the
+    // scores at that moment must not be refused.
+    const std::string path = folder.file("MultData.txt");
+    platform::replaceTextFile(platform::systemFileOps(), path, {"2,1,0,1"});
+    const HANDLE renamer = CreateFileW(testing::wideFromUtf8(path).c_str(), DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(renamer, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(platform::readTextLines(platform::systemFileOps(), path), std::vector<std::string>{"2,1,0,1"});
+    CloseHandle(renamer);
+}
+
 TEST_F(ScoreFileTest, fileHeldOpenByAnotherProgramFailsTheSaveAndKeepsTheOldScores)
 {
     // Unlike Linux, Windows will not rename over a file that another program

@@ -55,11 +55,13 @@ inline std::string windowsPathOf(const std::string& hostPath)
 }
 
 // Bytes of a file named in UTF-8, through the wide API, so that any name
-// works. Throws when the file cannot be opened.
+// works. Throws when the file cannot be opened. Shares everything: a program
+// that has just renamed the file into place may still hold it for deletion.
 inline std::string readFileBytes(const std::string& path)
 {
-    const HANDLE file = CreateFileW(wideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(wideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot open '" + path + "': error " + std::to_string(GetLastError()));
     std::string bytes;
