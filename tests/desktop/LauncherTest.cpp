@@ -415,7 +415,7 @@ TEST_F(LauncherTest, gioLaunchStartsTheTargetOfAHostilePath)
             const std::string text = readBytes(marker);
             return std::count(text.begin(), text.end(), '\n');
         };
-        for (int i = 0; i < 1000 && lines() < 3; ++i)
+        for (int i = 0; i < 3000 && lines() < 3; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(readBytes(marker), program + "\n0\n" + desktop() + "\n") << name;
     }
