@@ -40,34 +40,47 @@ quiz::Services realServices(platform::RandomGenerator& random)
     return quiz::Services{platform::systemFileOps(), random, platform::programFolder, platform::programFileName};
 }
 
+// The program started as on a player's machine, its buttons clicked through
+// the fake toolkit.
+class Player {
+public:
+    explicit Player(testing::FakeToolkit& toolkit)
+        : m_app(toolkit, realServices(m_random), platform::createScriptingShell, platform::shellUrlOpener()),
+          m_toolkit(toolkit)
+    {
+        m_app.start();
+    }
+
+    void click(const std::string& control) { m_toolkit.events.at(0).click.at(control)(); }
+
+    // Submits the expected answer plus an offset: 0 is a right answer.
+    void answer(int offset)
+    {
+        (*m_toolkit.forms.at(0))["TxtAnswer"].value = std::to_string(m_app.game().macros().ExpectedAnswer + offset);
+        click("CmdSubmit");
+    }
+
+private:
+    platform::RandomGenerator m_random;
+    windows::Application m_app;
+    testing::FakeToolkit& m_toolkit;
+};
+
 void playAndExit(testing::FakeToolkit& toolkit)
 {
-    platform::RandomGenerator random;
-    windows::Application app(toolkit, realServices(random), platform::createScriptingShell,
-                             platform::shellUrlOpener());
-    app.start();
-    ui::FormEvents& events = toolkit.events.at(0);
-    testing::FakeForm& form = *toolkit.forms.at(0);
-    events.click.at("Cmd7")();
-    form["TxtAnswer"].value = std::to_string(app.game().macros().ExpectedAnswer);
-    events.click.at("CmdSubmit")();
-    form["TxtAnswer"].value = std::to_string(app.game().macros().ExpectedAnswer + 1);
-    events.click.at("CmdSubmit")();
-    events.click.at("CmdExit")();
+    Player player(toolkit);
+    player.click("Cmd7");
+    player.answer(0);
+    player.answer(1);
+    player.click("CmdExit");
 }
 
 void makeShortcutAndPlay(testing::FakeToolkit& toolkit)
 {
-    platform::RandomGenerator random;
-    windows::Application app(toolkit, realServices(random), platform::createScriptingShell,
-                             platform::shellUrlOpener());
-    app.start();
-    ui::FormEvents& events = toolkit.events.at(0);
-    testing::FakeForm& form = *toolkit.forms.at(0);
-    events.click.at("CmdShortcut")();
-    events.click.at("Cmd7")();
-    form["TxtAnswer"].value = std::to_string(app.game().macros().ExpectedAnswer);
-    events.click.at("CmdSubmit")();
+    Player player(toolkit);
+    player.click("CmdShortcut");
+    player.click("Cmd7");
+    player.answer(0);
 }
 
 void tellFinished()
