@@ -16,7 +16,8 @@ export HOME="$wine_root/home"
 export WINEDEBUG=-all
 # No .NET or Gecko installer dialogs, and no menu entries on the real desktop.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# No windows on the user's screen.
+# No windows on the user's screen: only on the X server that the Windows
+# stage starts for the tests that draw (TREVNIK_WINE_DISPLAY).
 unset DISPLAY WAYLAND_DISPLAY
 # Wine takes its ANSI code page from the locale; the tests expect the Western
 # one, 1252, which Wine uses for the C locale.
@@ -42,4 +43,7 @@ if [[ ! -f "$WINEPREFIX/.trevnik-ready" ]]; then
 fi
 
 [[ $# -eq 0 ]] && exit 0
+if [[ -n "${TREVNIK_WINE_DISPLAY:-}" ]]; then
+    export DISPLAY="$TREVNIK_WINE_DISPLAY"
+fi
 exec "$wine" "$@"

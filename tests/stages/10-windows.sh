@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# The non-graphical program for Windows: cross-compiles platform/, quiz/,
-# desktop/ and their tests with mingw-w64 and runs the tests under Wine in a
-# fresh Wine prefix inside the build folder.
+# The program for Windows: cross-compiles everything with mingw-w64, Trevnik.exe
+# included, and runs the tests under Wine in a fresh Wine prefix inside the
+# build folder. The tests that draw windows use an Xvfb that this stage starts.
 # Usage: tests/stages/10-windows.sh [BUILD_FOLDER]   (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath -m "${1:-build-windows}")
 
-tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest
+tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest python3-pil xvfb
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
-    -DTREVNIK_WITH_QT=OFF -DTREVNIK_BUILD_BENCH=OFF -DTREVNIK_WERROR=ON >/dev/null
+    -DTREVNIK_BUILD_BENCH=OFF -DTREVNIK_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" --target package >/dev/null
 
 # A fresh prefix for every run, so that no state of an earlier run (a
 # shortcut, a registry value) can make a test pass.
@@ -19,8 +20,29 @@ rm -rf "$build/wine"
 echo "Making the Wine prefix"
 cmake/wine-run.sh "$build"
 
-status=0
-(cd "$build" && ctest --output-on-failure -j"$(nproc)") || status=$?
-# Leave no wineserver behind.
-WINEPREFIX="$build/wine/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-exit "$status"
+# -displayfd: Xvfb picks a free display itself and writes its number once it
+# takes clients; -noreset keeps it up between the tests' clients.
+work=$(mktemp -d)
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1200x24 3>"$work/display" 2>"$work/log" &
+server=$!
+cleanup() {
+    # Leave no wineserver and no X server behind.
+    WINEPREFIX="$build/wine/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 200); do
+    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.05
+done
+if ! grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/log" >&2
+    exit 1
+fi
+export TREVNIK_WINE_DISPLAY=":$(cat "$work/display")"
+
+(cd "$build" && ctest --output-on-failure -j"$(nproc)")

@@ -1,0 +1,21 @@
+/* The resources of Trevnik.exe that the Win32 toolkit reads. Plain C
+   preprocessor only: the resource compiler includes this file too. */
+#ifndef TREVNIK_PLATFORM_WIN32_RESOURCES_H
+#define TREVNIK_PLATFORM_WIN32_RESOURCES_H
+
+/* The program's icon: icon group 1 holding the one 200 x 200 image, icon
+   30001. Every window that names an icon in its layout shows this one. */
+#define TREVNIK_ICON_GROUP 1
+#define TREVNIK_ICON_IMAGE 30001
+
+/* The pictures of the layouts (the pointer's included) are RCDATA resources
+   named as the layout names them, in capitals ("MOB.JPG"), decoded at build
+   time into a BITMAPINFOHEADER of a top-down 32-bit BI_RGB bitmap followed
+   by its rows of blue, green, red and straight (not premultiplied) alpha. */
+
+/* TrueType files that stand in for faces that Windows does not ship; the
+   toolkit registers them for its own process where the named face is not
+   installed. Any name; the type is this one. */
+#define TREVNIK_FONT_TYPE "TREVNIKFONT"
+
+#endif
