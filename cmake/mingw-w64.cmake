@@ -3,7 +3,7 @@
 # statically, so they need no DLL beside them, and run under Wine through
 # wine-run.sh, which is how ctest starts the tests of this build.
 #
-#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTREVNIK_WITH_QT=OFF
+#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
