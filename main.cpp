@@ -8,11 +8,14 @@
 #include "platform/ScriptingShell.h"
 #include "windows/Application.h"
 
+#include <utility>
+
 #ifdef _WIN32
 #include "platform/UrlOpener.h"
 #include "platform/win32/Win32Toolkit.h"
 #else
 #include "platform/qt/FontWarmUp.h"
+#include "platform/qt/QtGameGuard.h"
 #include "platform/qt/QtToolkit.h"
 #include "platform/qt/QtUrlOpener.h"
 
@@ -24,12 +27,12 @@ namespace {
 using namespace trevnik;
 
 template <typename Toolkit>
-int play(Toolkit& toolkit, platform::UrlOpener& opener)
+int play(Toolkit& toolkit, platform::UrlOpener& opener, platform::GameGuardFactory claimFolder)
 {
     platform::RandomGenerator random;
     windows::Application program(
         toolkit, quiz::Services{platform::systemFileOps(), random, platform::programFolder, platform::programFileName},
-        platform::createScriptingShell, opener);
+        platform::createScriptingShell, opener, std::move(claimFolder));
     program.start();
     return toolkit.run();
 }
@@ -40,7 +43,7 @@ int play(Toolkit& toolkit, platform::UrlOpener& opener)
 int main()
 {
     platform::win32::Win32Toolkit toolkit;
-    return play(toolkit, platform::shellUrlOpener());
+    return play(toolkit, platform::shellUrlOpener(), {});
 }
 #else
 int main(int argc, char* argv[])
@@ -50,6 +53,6 @@ int main(int argc, char* argv[])
     fonts.wait();
     platform::qt::QtToolkit toolkit;
     platform::qt::QtUrlOpener opener;
-    return play(toolkit, opener);
+    return play(toolkit, opener, platform::qt::claimProgramFolder);
 }
 #endif

@@ -5,28 +5,52 @@
 #include "windows/FrmApp.h"
 #include "windows/FrmInst.h"
 
+#include <exception>
 #include <utility>
 
 namespace trevnik::windows {
 
 Application::Application(ui::Toolkit& toolkit, quiz::Services services,
-                         platform::ScriptingShellFactory createShell, platform::UrlOpener& opener)
+                         platform::ScriptingShellFactory createShell, platform::UrlOpener& opener,
+                         platform::GameGuardFactory claimFolder)
     : m_toolkit(toolkit),
       m_game(toolkit, std::move(services)),
       m_functions(m_game.macros().ProgramPath, std::move(createShell)),
-      m_opener(opener)
+      m_opener(opener),
+      m_claimFolder(std::move(claimFolder))
 {
 }
 
-ui::Form& Application::start()
+ui::Form* Application::start()
 {
+    if (m_claimFolder) {
+        // A guard that cannot be set up leaves the game as it was without
+        // one: it never keeps the game from starting.
+        try {
+            platform::GuardClaim claim = m_claimFolder(m_game.macros().services().programFolder());
+            if (claim.heldElsewhere) {
+                m_toolkit.endProgram(0);
+                return nullptr;
+            }
+            m_guard = std::move(claim.guard);
+        } catch (const std::exception&) {
+            m_guard.reset();
+        }
+    }
+
     FrmAppActions actions;
     actions.showInstructions = [this] { showInstructions(); };
     actions.createShortcut = [this] { createShortcut(); };
     actions.openLink = [this](const std::string& control) { openLink(control); };
-    ui::Form& frmApp = m_toolkit.createForm(frmAppLayout(), frmAppEvents(m_game, std::move(actions)));
+    ui::FormEvents events = frmAppEvents(m_game, std::move(actions));
+    // The guard is the main window's: the instructions window may stay open
+    // after it, and a new start is then a new game.
+    events.unloaded = [this] { m_guard.reset(); };
+    ui::Form& frmApp = m_toolkit.createForm(frmAppLayout(), std::move(events));
     frmApp.show();
-    return frmApp;
+    if (m_guard)
+        m_guard->watch(frmApp);
+    return &frmApp;
 }
 
 void Application::showInstructions()

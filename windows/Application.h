@@ -1,26 +1,33 @@
 #pragma once
 // The program put together: the game, its main window with every action
-// wired, the one instructions window, the desktop shortcut and the links.
+// wired, the one instructions window, the desktop shortcut and the links, and
+// the guard that keeps one game per program folder.
 
 #include "desktop/ModFunctions.h"
+#include "platform/GameGuard.h"
 #include "platform/ScriptingShell.h"
 #include "platform/Toolkit.h"
 #include "platform/UrlOpener.h"
 #include "quiz/Game.h"
 
+#include <memory>
 #include <string>
 
 namespace trevnik::windows {
 
 class Application {
 public:
+    // Without a guard factory every start opens a game of its own.
     Application(ui::Toolkit& toolkit, quiz::Services services, platform::ScriptingShellFactory createShell,
-                platform::UrlOpener& opener);
+                platform::UrlOpener& opener, platform::GameGuardFactory claimFolder = {});
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Creates the main window, which runs the start-up, and shows it.
-    ui::Form& start();
+    // Creates the main window, which runs the start-up, and shows it. When
+    // another game holds the program folder, that one was asked to come to
+    // the front instead: no window is made, the program ends with exit code 0,
+    // and this returns null.
+    ui::Form* start();
 
     // "Playing instructions": opens the window, or brings the open one to
     // the front.
@@ -40,7 +47,10 @@ private:
     quiz::Game m_game;
     desktop::ModFunctions m_functions;
     platform::UrlOpener& m_opener;
+    platform::GameGuardFactory m_claimFolder;
     ui::Form* m_frmInst = nullptr;
+    // Held from before the main window is made until it unloads.
+    std::unique_ptr<platform::GameGuard> m_guard;
 };
 
 }  // namespace trevnik::windows

@@ -57,7 +57,7 @@ protected:
                            [] { return std::string("Trevnik"); }},
             platform::createScriptingShell, opener);
         fs::create_directories(folder.file("program"));
-        frmApp = &dynamic_cast<QtForm&>(program->start());
+        frmApp = &dynamic_cast<QtForm&>(*program->start());
         ASSERT_TRUE(QTest::qWaitForWindowActive(frmApp->window()));
     }
 
