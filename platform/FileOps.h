@@ -3,6 +3,7 @@
 // make any single call fail. Every failure throws Error(FileIo) with the path
 // and the system's reason in its message.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,9 @@ public:
 
     virtual ~FileOps() = default;
 
-    // Whole contents of an existing file.
-    virtual std::string readAll(const std::string& path) = 0;
+    // The first `maxBytes` bytes of an existing file, or all of it when it is
+    // shorter; nothing beyond them is read.
+    virtual std::string readStart(const std::string& path, std::size_t maxBytes) = 0;
     // True for an existing ordinary file; false for a folder, a missing path
     // or anything else.
     virtual bool isRegularFile(const std::string& path) = 0;

@@ -2,6 +2,9 @@
 
 #include "platform/Encoding.h"
 
+#include <algorithm>
+#include <string_view>
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -41,26 +44,31 @@ void closeQuietly(FileOps& files, FileOps::Handle file) noexcept {
 
 }  // namespace
 
-std::vector<std::string> readTextLines(FileOps& files, const std::string& path) {
-    // CR and LF are single bytes in every encoding in use, so the text can be
-    // decoded as a whole and split afterwards.
-    const std::string text = ansiToUtf8(files.readAll(path));
+TextLines readTextLines(FileOps& files, const std::string& path, std::size_t maxLines,
+                        std::size_t maxLineBytes) {
+    // Each line is at most maxLineBytes and a CR LF, so this is all the lines
+    // can need; a line that has no end within its share is cut there.
+    const std::string bytes = files.readStart(path, maxLines * (maxLineBytes + 2));
 
-    std::vector<std::string> lines;
+    TextLines text;
     std::size_t start = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char c = text[pos];
-        if (c != '\r' && c != '\n') {
-            ++pos;
-            continue;
+    while (start < bytes.size() && text.lines.size() < maxLines) {
+        const std::size_t window = std::min(bytes.size() - start, maxLineBytes + 1);
+        std::size_t end = start;
+        while (end < start + window && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+        if (end - start > maxLineBytes) {
+            text.lines.push_back(ansiToUtf8(std::string_view(bytes).substr(start, maxLineBytes)));
+            text.lastCut = true;
+            break;
         }
-        lines.emplace_back(text, start, pos - start);
-        pos += (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
-        start = pos;
+        // CR and LF are single bytes in every encoding in use, so each line
+        // decodes on its own.
+        text.lines.push_back(ansiToUtf8(std::string_view(bytes).substr(start, end - start)));
+        if (end == bytes.size()) break;
+        end += (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
+        start = end;
     }
-    if (start < text.size()) lines.emplace_back(text, start, std::string::npos);
-    return lines;
+    return text;
 }
 
 void replaceTextFile(FileOps& files, const std::string& path,

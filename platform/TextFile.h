@@ -3,15 +3,28 @@
 
 #include "platform/FileOps.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace trevnik::platform {
 
-// The file's lines, decoded to UTF-8. A line ends at CR LF, a lone CR or a
-// lone LF; a final line end does not start another line. Throws Error(FileIo)
-// when the file cannot be read.
-std::vector<std::string> readTextLines(FileOps& files, const std::string& path);
+struct TextLines {
+    std::vector<std::string> lines;
+    // The last line went on beyond the bound: it holds only the bound's worth
+    // of bytes, and nothing after them was read.
+    bool lastCut = false;
+};
+
+// The file's first lines, decoded to UTF-8. A line ends at CR LF, a lone CR
+// or a lone LF; a final line end does not start another line. At most
+// `maxLines` lines of at most `maxLineBytes` bytes each are read, and nothing
+// beyond them, so that a file of any size costs no more than they do; a line
+// that goes on beyond `maxLineBytes` is kept to its first `maxLineBytes`
+// bytes and ends the reading. Throws Error(FileIo) when the file cannot be
+// read.
+TextLines readTextLines(FileOps& files, const std::string& path, std::size_t maxLines,
+                        std::size_t maxLineBytes);
 
 // Writes each line followed by CR LF, encoded to 8 bits, as the file's new
 // contents. The file is never seen half written: the text goes to a temporary

@@ -71,9 +71,10 @@ void ModMacros::CreateDefaultScoreFile()
 
 void ModMacros::LoadScores()
 {
-    std::vector<std::string> lines;
+    platform::TextLines file;
     try {
-        lines = platform::readTextLines(m_services.files, scoreFilePath());
+        file = platform::readTextLines(m_services.files, scoreFilePath(), std::size_t(kLastTable - kFirstTable + 1),
+                                       kMaxScoreLineBytes);
     } catch (const platform::Error&) {
         // An unreadable file stays as it is and the cells stay empty; nothing
         // is saved over scores that could not be read.
@@ -83,7 +84,10 @@ void ModMacros::LoadScores()
     ui::Form& form = frmApp();
     for (int n = kFirstTable; n <= kLastTable; ++n) {
         const auto row = std::size_t(n - kFirstTable);
-        const auto fields = splitFields(row < lines.size() ? lines[row] : std::string());
+        auto fields = splitFields(row < file.lines.size() ? file.lines[row] : std::string());
+        // Where the bound cut the line, its last field is unfinished.
+        if (file.lastCut && row + 1 == file.lines.size() && !fields.empty())
+            fields.pop_back();
         form.control(cellName("LblC", n)).setText(countField(fields, 1));
         form.control(cellName("LblI", n)).setText(countField(fields, 2));
         recomputeScore(n);

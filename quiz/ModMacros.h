@@ -8,6 +8,7 @@
 #include "platform/Random.h"
 #include "platform/Toolkit.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,12 @@ inline constexpr const char* kNegativeScoreColour = "&H000000FF";
 // Every table the game asks about; score-file line k belongs to table k + 1.
 inline constexpr int kFirstTable = 2;
 inline constexpr int kLastTable = 12;
+
+// LoadScores keeps at most this many bytes of a line, and reads no line after
+// the eleventh, so that start-up costs the same whatever the file holds. A
+// line this program writes is a table number and three numbers of at most
+// 24 characters each; a field the bound cuts through counts as damaged.
+inline constexpr std::size_t kMaxScoreLineBytes = 4096;
 
 std::string cellName(const char* prefix, int table);
 

@@ -23,7 +23,7 @@ public:
 
     FaultyFileOps() = default;
     // Every call of these kinds fails ("create", "write", "flush", "sync",
-    // "close", "rename", "syncFolder", "readAll").
+    // "close", "rename", "syncFolder", "readStart").
     explicit FaultyFileOps(std::set<std::string> failing) : m_failing(std::move(failing)) {}
 
     // Counting from the next file call as 1, call `n` fails. The counted calls
@@ -43,10 +43,10 @@ public:
         m_failing.clear();
     }
 
-    std::string readAll(const std::string& path) override
+    std::string readStart(const std::string& path, std::size_t maxBytes) override
     {
-        check("readAll", false);
-        return m_real.readAll(path);
+        check("readStart", false);
+        return m_real.readStart(path, maxBytes);
     }
     bool isRegularFile(const std::string& path) override { return m_real.isRegularFile(path); }
     Handle create(const std::string& path) override

@@ -11,6 +11,8 @@
 
 #include <trevnik/Settings.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 
@@ -150,8 +152,57 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"nulByteMakesFieldZero", std::string("2,1\0,3,0\r\n3,4,5,0\r\n", 19), zerosFrom({{"0", "3", "-3"}, {"4", "5", "-1"}})},
         LoadCase{"megabyteLineIsIgnoredBeyondItsFields", "2,5,1," + std::string(1 << 20, '9') + "\r\n",
                  zerosFrom({{"5", "1", "4"}})},
+        LoadCase{"lineAsLongAsTheBoundLoadsWhole",
+                 "2,1,0,1\r\n3,4,1," + std::string(quiz::kMaxScoreLineBytes - 6, '9') + "\r\n4,2,0,2\r\n",
+                 zerosFrom({{"1", "0", "1"}, {"4", "1", "3"}, {"2", "0", "2"}})},
+        LoadCase{"lineBeyondTheBoundKeepsItsFieldsThatFitAndEndsTheReading",
+                 "2,1,0,1\r\n3,4,1," + std::string(quiz::kMaxScoreLineBytes - 5, '9') + "\r\n4,2,0,2\r\n",
+                 zerosFrom({{"1", "0", "1"}, {"4", "1", "3"}})},
+        // The count would read as 7 whole and as a long row of zeros cut.
+        LoadCase{"countCutByTheBoundIsZero",
+                 "2,1,0,1\r\n3,4," + std::string(quiz::kMaxScoreLineBytes, '0') + "7,0\r\n4,2,0,2\r\n",
+                 zerosFrom({{"1", "0", "1"}, {"4", "0", "4"}})},
         LoadCase{"emptyFile", "", zerosFrom({})}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Sparse files of more than 4 GB: only their start is written to the disk.
+TEST_F(GameTest, hugeScoreFile_loadsTheLinesBeforeAndTheFieldsThatFit_andTheNextSaveWritesElevenLines)
+{
+    std::string elevenLines;
+    for (int n = 2; n <= 12; ++n)
+        elevenLines += std::to_string(n) + "," + std::to_string(n) + ",1," + std::to_string(n - 1) + "\r\n";
+    const struct {
+        const char* what;
+        std::string start;  // then NUL bytes to the size
+        std::vector<std::array<const char*, 3>> rows;
+        std::string saved;  // after a right answer in table 2
+    } cases[] = {
+        {"one huge line after a good one", "2,5,1,4\r\n3,2,1,1", zerosFrom({{"5", "1", "4"}, {"2", "1", "1"}}),
+         "2,6,1,5\r\n3,2,1,1\r\n4,0,0,0\r\n5,0,0,0\r\n6,0,0,0\r\n7,0,0,0\r\n8,0,0,0\r\n9,0,0,0\r\n"
+         "10,0,0,0\r\n11,0,0,0\r\n12,0,0,0\r\n"},
+        {"eleven good lines and a huge rest", elevenLines,
+         {{"2", "1", "1"}, {"3", "1", "2"}, {"4", "1", "3"}, {"5", "1", "4"}, {"6", "1", "5"}, {"7", "1", "6"},
+          {"8", "1", "7"}, {"9", "1", "8"}, {"10", "1", "9"}, {"11", "1", "10"}, {"12", "1", "11"}},
+         "2,3,1,2\r\n" + elevenLines.substr(elevenLines.find("3,"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(scoreFile(), c.start);
+        std::filesystem::resize_file(scoreFile(), (std::uintmax_t(1) << 32) + 5);
+        start();
+        for (int n = 2; n <= 12; ++n) {
+            const auto& row = c.rows[std::size_t(n - 2)];
+            EXPECT_EQ(cell("LblC", n), row[0]) << "table " << n;
+            EXPECT_EQ(cell("LblI", n), row[1]) << "table " << n;
+            EXPECT_EQ(cell("LblS", n), row[2]) << "table " << n;
+        }
+
+        game->chooseTable(2);
+        answer(std::to_string(m().ExpectedAnswer));
+        EXPECT_TRUE(toolkit.messages.empty());
+        EXPECT_EQ(readBytes(scoreFile()), c.saved);
+    }
+}
 
 TEST_F(GameTest, negativeScoreIsRedUntilTheScoreRisesAgain)
 {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,9 @@ protected:
     const fs::path& m_folder = m_scratch.path();
 };
 
+// Bounds far above what any case here holds.
+Lines linesOf(const std::string& path) { return readTextLines(systemFileOps(), path, 64, 64).lines; }
+
 template <typename Call>
 std::string fileIoMessage(Call call) {
     try {
@@ -87,26 +91,52 @@ TEST_F(TextFileTest, SplitsLinesAtEveryKindOfLineEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(readTextLines(systemFileOps(), writeFile("lines.txt", c.bytes)), c.lines);
+        EXPECT_EQ(linesOf(writeFile("lines.txt", c.bytes)), c.lines);
     }
 }
 
-TEST_F(TextFileTest, ReadsAVeryLongLine) {
-    const std::string longLine(1 << 20, 'x');
-    const auto lines = readTextLines(systemFileOps(), writeFile("long.txt", longLine + "\r\nend"));
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], longLine);
-    EXPECT_EQ(lines[1], "end");
+TEST_F(TextFileTest, ReadsNoMoreLinesAndNoLongerLinesThanAsked) {
+    // Three lines of four bytes.
+    const struct {
+        const char* what;
+        std::string bytes;
+        Lines lines;
+        bool cut;
+    } cases[] = {
+        {"lines after the last asked for", "ab\r\ncd\r\nef\r\ngh\r\n", {"ab", "cd", "ef"}, false},
+        {"every line as long as the bound", "abcd\r\nefgh\r\nijkl\r\nmnop", {"abcd", "efgh", "ijkl"}, false},
+        {"lone line ends at the bound", "abcd\refgh\nijkl\r", {"abcd", "efgh", "ijkl"}, false},
+        {"no final line end at the bound", "ab\r\nabcd", {"ab", "abcd"}, false},
+        {"a line one byte too long", "ab\r\nabcde\r\nef\r\n", {"ab", "abcd"}, true},
+        {"no final line end, one byte too long", "abcde", {"abcd"}, true},
+        {"the bound counts the file's bytes", "caf\xE9\xE9\r\n", {"caf\u00E9"}, true},
+        {"empty lines", "\r\n\n\r\r\n", {"", "", ""}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TextLines text = readTextLines(systemFileOps(), writeFile("lines.txt", c.bytes), 3, 4);
+        EXPECT_EQ(text.lines, c.lines);
+        EXPECT_EQ(text.lastCut, c.cut);
+    }
+}
+
+TEST_F(TextFileTest, ReadsTheStartOfAHugeFile) {
+    // Larger than 32 bits can count; sparse, so that it takes no disk.
+    const std::string path = writeFile("huge.txt", "first\r\nsecond ");
+    fs::resize_file(path, (std::uintmax_t(1) << 32) + 7);
+    const TextLines text = readTextLines(systemFileOps(), path, 11, 4096);
+    EXPECT_EQ(text.lines, (Lines{"first", "second " + std::string(4096 - 7, '\0')}));
+    EXPECT_TRUE(text.lastCut);
 }
 
 TEST_F(TextFileTest, ReadingWhatIsNotAFileNamesThePath) {
     const std::string missing = pathOf("missing.txt");
-    EXPECT_NE(fileIoMessage([&] { readTextLines(systemFileOps(), missing); }).find(missing),
+    EXPECT_NE(fileIoMessage([&] { linesOf(missing); }).find(missing),
               std::string::npos);
 
     const std::string folder = pathOf("folder");
     fs::create_directory(folder);
-    EXPECT_NE(fileIoMessage([&] { readTextLines(systemFileOps(), folder); }).find(folder),
+    EXPECT_NE(fileIoMessage([&] { linesOf(folder); }).find(folder),
               std::string::npos);
 }
 
@@ -137,7 +167,7 @@ TEST_F(TextFileTest, ReplacesAnExistingFileWhole) {
     const std::string path = writeFile("out.txt", "a much longer old text\r\nand more\r\n");
     replaceTextFile(systemFileOps(), path, {"new"});
     EXPECT_EQ(contentsOf("out.txt"), "new\r\n");
-    EXPECT_EQ(readTextLines(systemFileOps(), path), Lines{"new"});
+    EXPECT_EQ(linesOf(path), Lines{"new"});
     EXPECT_EQ(entries(), std::set<std::string>{"out.txt"});
 }
 

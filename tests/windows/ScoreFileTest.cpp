@@ -40,7 +40,7 @@ TEST_F(ScoreFileTest, writesTheAnsiCodePageWithCrLfAndReadsItBack)
     platform::replaceTextFile(platform::systemFileOps(), path, {"2,1,0,1", "caf\u00E9 5\u20AC", "\u0436"});
 
     EXPECT_EQ(readFileBytes(path), "2,1,0,1\r\ncaf\xE9 5\x80\r\n?\r\n");
-    EXPECT_EQ(platform::readTextLines(platform::systemFileOps(), path),
+    EXPECT_EQ(platform::readTextLines(platform::systemFileOps(), path, 11, 4096).lines,
               (std::vector<std::string>{"2,1,0,1", "caf\u00E9 5\u20AC", "?"}));
 }
 
@@ -48,7 +48,7 @@ TEST_F(ScoreFileTest, bytesWrittenByAnotherProgramDecodeWithTheCodePage)
 {
     const std::string path = folder.file("MultData.txt");
     testing::writeBytes(path, "Gr\xFC\xDF" "e\r\n\x96\r\n");
-    EXPECT_EQ(platform::readTextLines(platform::systemFileOps(), path),
+    EXPECT_EQ(platform::readTextLines(platform::systemFileOps(), path, 11, 4096).lines,
               (std::vector<std::string>{"Gr\u00FC\u00DFe", "\u2013"}));
 }
 
@@ -63,7 +63,8 @@ TEST_F(ScoreFileTest, fileHeldForDeletionByASaveStillReads)
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(renamer, INVALID_HANDLE_VALUE) << GetLastError();
-    EXPECT_EQ(platform::readTextLines(platform::systemFileOps(), path), std::vector<std::string>{"2,1,0,1"});
+    EXPECT_EQ(platform::readTextLines(platform::systemFileOps(), path, 11, 4096).lines,
+              std::vector<std::string>{"2,1,0,1"});
     CloseHandle(renamer);
 }
 

@@ -14,12 +14,9 @@ class MemoryFileOps final : public platform::FileOps {
 public:
     std::map<std::string, std::string> files;
 
-    std::string readAll(const std::string& path) override
+    std::string readStart(const std::string& path, std::size_t maxBytes) override
     {
-        const auto found = files.find(path);
-        if (found == files.end())
-            throw platform::Error(platform::ErrorKind::FileIo, "Cannot open '" + path + "'");
-        return found->second;
+        return contentsOf(path).substr(0, maxBytes);
     }
     bool isRegularFile(const std::string& path) override { return files.count(path) != 0; }
     Handle create(const std::string& path) override
@@ -34,7 +31,7 @@ public:
     void close(Handle file) override { m_open.erase(file); }
     void rename(const std::string& from, const std::string& to) override
     {
-        files[to] = readAll(from);
+        files[to] = contentsOf(from);
         files.erase(from);
     }
     void syncFolder(const std::string&) override {}
@@ -43,6 +40,14 @@ public:
     bool anyOpen() const { return !m_open.empty(); }
 
 private:
+    const std::string& contentsOf(const std::string& path) const
+    {
+        const auto found = files.find(path);
+        if (found == files.end())
+            throw platform::Error(platform::ErrorKind::FileIo, "Cannot open '" + path + "'");
+        return found->second;
+    }
+
     std::map<Handle, std::string> m_open;
     Handle m_lastHandle = 0;
 };
