@@ -12,12 +12,14 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -193,10 +195,20 @@ std::string damagedScoreFile()
     return text;
 }
 
-void loadScores(benchmark::State& state, const std::string& contents)
+long peakResidentKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// LoadScores, again and again, of the file that `write` makes. The counter
+// says how far the loading raised this process's peak memory.
+template <typename Write>
+void loadScores(benchmark::State& state, Write write)
 {
     testing::ScratchFolder folder;
-    testing::writeBytes(folder.file("MultData.txt"), contents);
+    write(folder.file("MultData.txt"));
     testing::FakeForm form{frmAppCells()};
     platform::RandomGenerator random;
     quiz::ModMacros macros(quiz::Services{platform::systemFileOps(), random, [] { return std::string(); },
@@ -204,24 +216,46 @@ void loadScores(benchmark::State& state, const std::string& contents)
     macros.ProgramFolder = folder.path().string() + "/";
     macros.ScoreFileName = "MultData.txt";
     macros.attach(form);
+    const long peakBefore = peakResidentKb();
     for (auto _ : state)
         macros.LoadScores();
     if (form["LblS12"].value.empty())
         state.SkipWithError("the file was not loaded");
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(contents.size()));
+    state.counters["peak_rss_growth_kb"] = double(peakResidentKb() - peakBefore);
 }
 
 void BM_LoadScoresNormal(benchmark::State& state)
 {
-    loadScores(state, normalScoreFile());
+    loadScores(state, [](const std::string& path) { testing::writeBytes(path, normalScoreFile()); });
 }
 BENCHMARK(BM_LoadScoresNormal)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadScoresDamagedMegabyte(benchmark::State& state)
 {
-    loadScores(state, damagedScoreFile());
+    loadScores(state, [](const std::string& path) { testing::writeBytes(path, damagedScoreFile()); });
 }
 BENCHMARK(BM_LoadScoresDamagedMegabyte)->Unit(benchmark::kMicrosecond);
+
+// One good line, then one line of digits that fills the file to the size:
+// the shape that made a reading of the whole file hold all of it.
+void BM_LoadScoresHugeLine(benchmark::State& state)
+{
+    const auto size = std::size_t(state.range(0)) << 20;
+    loadScores(state, [size](const std::string& path) {
+        std::ofstream out(path, std::ios::binary);
+        const std::string start = "2,5,1,4\r\n3,2,1,";
+        out << start;
+        const std::string digits(1 << 20, '7');
+        for (std::size_t left = size - start.size(); left > 0;) {
+            const std::size_t count = std::min(left, digits.size());
+            out.write(digits.data(), std::streamsize(count));
+            left -= count;
+        }
+        if (!out.flush())
+            die("writing the huge score file");
+    });
+}
+BENCHMARK(BM_LoadScoresHugeLine)->ArgName("MB")->Arg(1)->Arg(100)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace trevnik
