@@ -1,0 +1,33 @@
+#pragma once
+// What a window shows on the screen, read back from outside the program that
+// draws it, and written as a PNG file for a person to look at.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace trevnik::testing {
+
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows from the top
+
+    std::uint32_t at(int x, int y) const { return pixels.at(std::size_t(y) * std::size_t(width) + std::size_t(x)); }
+    // The colour that most pixels of the rectangle have.
+    std::uint32_t commonest(const RECT& area) const;
+};
+
+// The window's client area as the screen shows it. Copies from the screen,
+// which works for any process's window, so the window must be in front and
+// not covered. Throws when the area is empty or off the screen.
+Capture captureClientArea(HWND window);
+
+// An RGB PNG of the capture, its image data in stored (uncompressed) deflate
+// blocks. Throws when the file cannot be written.
+void writePng(const Capture& capture, const std::string& path);
+
+}  // namespace trevnik::testing

@@ -1,0 +1,134 @@
+// Both windows of Trevnik.exe as the screen shows them, saved as FrmApp.png
+// and FrmInst.png in the build folder for a person to compare with the Linux
+// program's, and a few of their pixels checked against the layouts' colours.
+
+#include "TrevnikProcess.h"
+
+#include "tests/Fakes.h"
+#include "tests/win32/WindowCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace trevnik {
+namespace {
+
+using testing::Capture;
+using testing::TrevnikProcess;
+
+std::string screenshotPath(const std::string& name)
+{
+    const std::string onWine = testing::windowsPathOf(TREVNIK_SCREENSHOT_DIR);
+    return (onWine.empty() ? std::string(TREVNIK_SCREENSHOT_DIR) : onWine) + "\\" + name;
+}
+
+std::string hex(std::uint32_t colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", unsigned(colour));
+    return text;
+}
+
+// A control's rectangle in its window's client area.
+RECT clientRectOf(HWND control)
+{
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+bool painted(HWND window)
+{
+    if (GetUpdateRect(window, nullptr, FALSE))
+        return false;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetUpdateRect(child, nullptr, FALSE))
+            return false;
+    return true;
+}
+
+// The window in front of every other, wholly painted, and the same on the
+// screen for a while: the program hands its drawing to the X server a little
+// after it paints.
+Capture settledCapture(HWND window)
+{
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    testing::bringToFront(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if (!testing::waitUntil([&] { return painted(window); }))
+        throw std::runtime_error("the window was not painted within 20 s");
+    using Clock = std::chrono::steady_clock;
+    Capture last = testing::captureClientArea(window);
+    auto since = Clock::now();
+    const bool settled = testing::waitUntil([&] {
+        Capture now = testing::captureClientArea(window);
+        if (now.pixels != last.pixels) {
+            last = std::move(now);
+            since = Clock::now();
+        }
+        return Clock::now() - since > std::chrono::milliseconds(300);
+    });
+    if (!settled)
+        throw std::runtime_error("the window keeps changing on the screen");
+    return last;
+}
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(testing::haveDisplay());
+        const std::string folder = testing::installTrevnik(scratch.path().string(), "Kid's 100% games");
+        program = std::make_unique<TrevnikProcess>(folder + "\\Trevnik.exe", folder);
+        program->frmApp();
+        ASSERT_TRUE(program->waitForFocusOn("CmdSubmit"));
+    }
+
+    testing::ScratchFolder scratch;
+    std::unique_ptr<TrevnikProcess> program;
+};
+
+TEST_F(ScreenshotTest, frmApp_isSavedAndShowsTheLayoutsColours)
+{
+    const HWND frmApp = program->frmApp();
+    const Capture shot = settledCapture(frmApp);
+    testing::writePng(shot, screenshotPath("FrmApp.png"));
+
+    // Between the heading and "Playing instructions" lies the bare window.
+    const RECT heading = clientRectOf(program->control("Label1"));
+    const RECT inst = clientRectOf(program->control("CmdInst"));
+    ASSERT_LT(heading.right, inst.left);
+    EXPECT_EQ(hex(shot.at((heading.right + inst.left) / 2, (inst.top + inst.bottom) / 2)), "FFFFC0")
+        << "window back colour";
+    struct Face {
+        const char* control;
+        const char* colour;
+    };
+    const Face faces[] = {
+        {"Cmd7", "FFC0C0"}, {"Cmd12", "FFC0C0"}, {"TxtAnswer", "C0FFFF"},
+        {"CmdInst", "C0FFFF"}, {"CmdSubmit", "C0FFC0"}, {"LblC7", "FFFFC0"},
+    };
+    for (const Face& face : faces)
+        EXPECT_EQ(hex(shot.commonest(clientRectOf(program->control(face.control)))), face.colour) << face.control;
+}
+
+TEST_F(ScreenshotTest, frmInst_isSavedAndShowsItsGreenBackAndASystemButton)
+{
+    testing::clickOn(program->control("CmdInst"));
+    const HWND frmInst = program->waitForFrmInst();
+    ASSERT_TRUE(program->waitForFocusOn("FrmInst.CmdClose"));
+    const Capture shot = settledCapture(frmInst);
+    testing::writePng(shot, screenshotPath("FrmInst.png"));
+
+    EXPECT_EQ(hex(shot.commonest({0, 0, shot.width, shot.height})), "C0FFC0") << "window back colour";
+    const HWND close = testing::controlOf(frmInst, testing::frmInstNames(), "CmdClose");
+    ASSERT_NE(close, nullptr);
+    EXPECT_NE(hex(shot.commonest(clientRectOf(close))), "C0FFC0") << "Close is not drawn as a system button";
+}
+
+}  // namespace
+}  // namespace trevnik

@@ -1,0 +1,430 @@
+#include "TrevnikProcess.h"
+
+#include "windows/FrmApp.h"
+#include "windows/FrmInst.h"
+
+#include <algorithm>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+namespace trevnik::testing {
+namespace {
+
+constexpr int kFirstControlId = 100;
+
+std::vector<std::string> namesOf(const ui::FormLayout& layout)
+{
+    std::vector<std::string> names;
+    for (const ui::ControlSpec& control : layout.controls)
+        names.push_back(control.name);
+    return names;
+}
+
+std::string topLevelTitle(HWND window)
+{
+    // GetWindowTextW reads a foreign top-level window's title without
+    // sending it a message, so a busy program cannot hold the test up.
+    wchar_t title[512];
+    const int length = GetWindowTextW(window, title, int(std::size(title)));
+    return utf8FromWide(std::wstring(title, std::size_t(std::max(length, 0))));
+}
+
+INPUT keyInput(WORD virtualKey, bool up)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = WORD(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+void send(std::vector<INPUT> inputs)
+{
+    const UINT sent = SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+    if (sent != inputs.size())
+        throw std::runtime_error("SendInput sent " + std::to_string(sent) + " of " + std::to_string(inputs.size()) +
+                                 " events: error " + std::to_string(GetLastError()));
+}
+
+WORD virtualKeyOf(char c)
+{
+    if (c >= '0' && c <= '9')
+        return WORD(c);
+    if (c >= 'a' && c <= 'z')
+        return WORD(c - 'a' + 'A');
+    switch (c) {
+    case ' ':
+        return VK_SPACE;
+    case '.':
+        return VK_OEM_PERIOD;
+    default:
+        throw std::invalid_argument(std::string("no key for '") + c + "'");
+    }
+}
+
+}  // namespace
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string builtTrevnik()
+{
+    const std::string onWine = windowsPathOf(TREVNIK_EXE);
+    return onWine.empty() ? std::string(TREVNIK_EXE) : onWine;
+}
+
+::testing::AssertionResult haveDisplay()
+{
+    if (!runsOnWine() || GetEnvironmentVariableW(L"TREVNIK_WINE_DISPLAY", nullptr, 0) > 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "TREVNIK_WINE_DISPLAY is not set: this test drives Trevnik.exe's real windows, which Wine draws on "
+              "an X server; run it through tests/stages/10-windows.sh, or start an Xvfb and export "
+              "TREVNIK_WINE_DISPLAY=:N";
+}
+
+std::string installTrevnik(const std::string& parent, const std::string& folderName)
+{
+    const std::string folder = parent + "\\" + folderName;
+    if (!CreateDirectoryW(wideFromUtf8(folder).c_str(), nullptr))
+        throw std::runtime_error("cannot make '" + folder + "': error " + std::to_string(GetLastError()));
+    const std::string exe = builtTrevnik();
+    if (!CopyFileW(wideFromUtf8(exe).c_str(), wideFromUtf8(folder + "\\Trevnik.exe").c_str(), TRUE))
+        throw std::runtime_error("cannot copy '" + exe + "': error " + std::to_string(GetLastError()));
+    return folder;
+}
+
+std::string windowText(HWND window)
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, UINT(kPatience.count()), &length))
+        throw std::runtime_error("the window does not answer WM_GETTEXTLENGTH");
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+                             UINT(kPatience.count()), &copied))
+        throw std::runtime_error("the window does not answer WM_GETTEXT");
+    text.resize(std::min<std::size_t>(copied, length));
+    return utf8FromWide(text);
+}
+
+std::string className(HWND window)
+{
+    wchar_t name[256];
+    const int length = GetClassNameW(window, name, int(std::size(name)));
+    return utf8FromWide(std::wstring(name, std::size_t(std::max(length, 0))));
+}
+
+std::vector<HWND> windowsTitled(DWORD processId, std::string_view title)
+{
+    struct Search {
+        DWORD processId;
+        std::string_view title;
+        std::vector<HWND> found;
+    } search{processId, title, {}};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == s.processId && IsWindowVisible(window) && topLevelTitle(window) == s.title)
+                s.found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND controlOf(HWND form, const std::vector<std::string>& names, std::string_view name)
+{
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end())
+        return nullptr;
+    return GetDlgItem(form, kFirstControlId + int(found - names.begin()));
+}
+
+const std::vector<std::string>& frmAppNames()
+{
+    static const std::vector<std::string> names = namesOf(windows::frmAppLayout());
+    return names;
+}
+
+const std::vector<std::string>& frmInstNames()
+{
+    static const std::vector<std::string> names = namesOf(windows::frmInstLayout());
+    return names;
+}
+
+void bringToFront(HWND window)
+{
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    // Active in its own thread too, not only in front: keys go to the
+    // focus of the thread that the system last activated.
+    const bool inFront = waitUntil([&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (GetForegroundWindow() == window && GetGUIThreadInfo(thread, &info) && info.hwndActive == window)
+            return true;
+        SetForegroundWindow(window);
+        return false;
+    });
+    if (!inFront)
+        throw std::runtime_error("the window '" + topLevelTitle(window) + "' does not come to the front");
+}
+
+void pressKey(WORD virtualKey, bool shift)
+{
+    std::vector<INPUT> inputs;
+    if (shift)
+        inputs.push_back(keyInput(VK_SHIFT, false));
+    inputs.push_back(keyInput(virtualKey, false));
+    inputs.push_back(keyInput(virtualKey, true));
+    if (shift)
+        inputs.push_back(keyInput(VK_SHIFT, true));
+    send(std::move(inputs));
+}
+
+void typeText(std::string_view text)
+{
+    std::vector<INPUT> inputs;
+    for (const char c : text) {
+        inputs.push_back(keyInput(virtualKeyOf(c), false));
+        inputs.push_back(keyInput(virtualKeyOf(c), true));
+    }
+    send(std::move(inputs));
+}
+
+void clickOn(HWND window)
+{
+    bringToFront(GetAncestor(window, GA_ROOT));
+    RECT rect{};
+    if (!GetWindowRect(window, &rect))
+        throw std::runtime_error("no such window to click");
+    const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    // The pointer is put in place first, in pixels, so that the press and
+    // the release need no position of their own.
+    const bool moved = waitUntil([&] {
+        POINT at{};
+        SetCursorPos(middle.x, middle.y);
+        return GetCursorPos(&at) && at.x == middle.x && at.y == middle.y;
+    });
+    if (!moved)
+        throw std::runtime_error("the pointer does not move");
+    INPUT press{};
+    press.type = INPUT_MOUSE;
+    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    INPUT release = press;
+    release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    send({press, release});
+}
+
+TrevnikProcess::TrevnikProcess(const std::string& exe, const std::string& workingFolder)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    std::wstring commandLine = L"\"" + wideFromUtf8(exe) + L"\"";
+    if (!CreateProcessW(wideFromUtf8(exe).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        wideFromUtf8(workingFolder).c_str(), &startup, &m_info))
+        throw std::runtime_error("cannot start '" + exe + "': error " + std::to_string(GetLastError()));
+}
+
+TrevnikProcess::~TrevnikProcess()
+{
+    if (running())
+        kill();
+    CloseHandle(m_info.hThread);
+    CloseHandle(m_info.hProcess);
+}
+
+HWND TrevnikProcess::frmApp()
+{
+    if (m_frmApp && IsWindow(m_frmApp))
+        return m_frmApp;
+    const std::string& title = windows::frmAppLayout().title;
+    std::vector<HWND> found;
+    if (!waitUntil([&] {
+            found = windowsTitled(id(), title);
+            return !found.empty() || !running();
+        }) ||
+        found.empty())
+        throw std::runtime_error(running() ? "no window titled '" + title + "' within 20 s"
+                                           : "Trevnik.exe ended without showing its window");
+    if (found.size() != 1)
+        throw std::runtime_error(std::to_string(found.size()) + " windows titled '" + title + "'");
+    m_frmApp = found.front();
+    return m_frmApp;
+}
+
+std::vector<HWND> TrevnikProcess::frmInstWindows() const
+{
+    return windowsTitled(id(), windows::frmInstLayout().title);
+}
+
+HWND TrevnikProcess::waitForFrmInst()
+{
+    std::vector<HWND> found;
+    if (!waitUntil([&] { return !(found = frmInstWindows()).empty(); }))
+        throw std::runtime_error("no instructions window within 20 s");
+    return found.front();
+}
+
+HWND TrevnikProcess::control(std::string_view name)
+{
+    const HWND child = controlOf(frmApp(), frmAppNames(), name);
+    if (!child)
+        throw std::runtime_error("the main window has no child window for " + std::string(name));
+    return child;
+}
+
+HWND TrevnikProcess::focus() const
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const DWORD thread = m_frmApp ? GetWindowThreadProcessId(m_frmApp, nullptr) : m_info.dwThreadId;
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+std::string TrevnikProcess::focusName()
+{
+    const HWND focused = focus();
+    if (!focused)
+        return "no window";
+    const HWND parent = GetParent(focused);
+    const int index = GetDlgCtrlID(focused) - kFirstControlId;
+    if (parent == frmApp() && index >= 0 && std::size_t(index) < frmAppNames().size())
+        return frmAppNames()[std::size_t(index)];
+    const std::vector<HWND> inst = frmInstWindows();
+    if (std::find(inst.begin(), inst.end(), parent) != inst.end() && index >= 0 &&
+        std::size_t(index) < frmInstNames().size())
+        return "FrmInst." + frmInstNames()[std::size_t(index)];
+    return "a " + className(focused) + " window titled '" + topLevelTitle(focused) + "'";
+}
+
+::testing::AssertionResult TrevnikProcess::waitForFocusOn(std::string_view name)
+{
+    std::string now;
+    if (waitUntil([&] { return (now = focusName()) == name; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the focus is on " << now << ", not on " << name;
+}
+
+MessageDialog TrevnikProcess::waitForMessage(std::string_view title)
+{
+    MessageDialog dialog;
+    if (!waitUntil([&] {
+            for (HWND window : windowsTitled(id(), title))
+                if (className(window) == "#32770")
+                    dialog.window = window;
+            return dialog.window != nullptr;
+        }))
+        throw std::runtime_error("no message box titled '" + std::string(title) + "' within 20 s");
+    // The message is the one static control with text; the icon has none.
+    for (HWND child = GetWindow(dialog.window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (className(child) == "Static") {
+            const std::string text = windowText(child);
+            if (!text.empty())
+                dialog.text = text;
+        }
+    }
+    return dialog;
+}
+
+void TrevnikProcess::waitForInputHandled(HWND window)
+{
+    InvalidateRect(window, nullptr, FALSE);
+    if (!waitUntil([&] { return !GetUpdateRect(window, nullptr, FALSE); }))
+        throw std::runtime_error("the program did not get through its input within 20 s");
+}
+
+bool TrevnikProcess::running() const
+{
+    return WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool TrevnikProcess::waitForExit(DWORD& exitCode)
+{
+    if (WaitForSingleObject(m_info.hProcess, DWORD(kPatience.count())) != WAIT_OBJECT_0)
+        return false;
+    GetExitCodeProcess(m_info.hProcess, &exitCode);
+    return true;
+}
+
+void TrevnikProcess::kill()
+{
+    TerminateProcess(m_info.hProcess, 99);
+    WaitForSingleObject(m_info.hProcess, DWORD(kPatience.count()));
+}
+
+std::string Scores::fileBytes() const
+{
+    std::string bytes;
+    for (std::size_t n = 2; n <= 12; ++n)
+        bytes += std::to_string(n) + "," + std::to_string(correct[n]) + "," + std::to_string(incorrect[n]) + "," +
+                 std::to_string(correct[n] - incorrect[n]) + "\r\n";
+    return bytes;
+}
+
+::testing::AssertionResult cellsShow(TrevnikProcess& program, const Scores& scores)
+{
+    std::string wrong;
+    for (std::size_t n = 2; n <= 12; ++n) {
+        const std::pair<char, int> cells[] = {{'C', scores.correct[n]},
+                                              {'I', scores.incorrect[n]},
+                                              {'S', scores.correct[n] - scores.incorrect[n]}};
+        for (const auto& [column, value] : cells) {
+            const std::string name = std::string("Lbl") + column + std::to_string(n);
+            const std::string shown = program.text(name);
+            if (shown != std::to_string(value))
+                wrong += " " + name + " shows '" + shown + "', not " + std::to_string(value) + ";";
+        }
+    }
+    if (wrong.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cells:" << wrong;
+}
+
+::testing::AssertionResult waitForCells(TrevnikProcess& program, const Scores& scores)
+{
+    waitUntil([&] { return bool(cellsShow(program, scores)); });
+    return cellsShow(program, scores);
+}
+
+::testing::AssertionResult waitForFile(const std::string& path, const std::string& bytes)
+{
+    std::string now = "(no file)";
+    const bool same = waitUntil([&] {
+        try {
+            now = fileExists(path) ? readFileBytes(path) : "(no file)";
+        } catch (const std::runtime_error&) {
+            // Held for a moment by the save that renames it into place.
+            return false;
+        }
+        return now == bytes;
+    });
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << path << " holds\n" << now << "\nnot\n" << bytes;
+}
+
+bool parseQuestion(const std::string& question, int& multiplier, int& table)
+{
+    static const std::regex pattern("What is ([0-9]+) \\* ([0-9]+)");
+    std::smatch match;
+    if (!std::regex_match(question, match, pattern))
+        return false;
+    multiplier = std::stoi(match[1]);
+    table = std::stoi(match[2]);
+    return true;
+}
+
+}  // namespace trevnik::testing
