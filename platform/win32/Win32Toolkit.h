@@ -19,6 +19,7 @@ namespace trevnik::platform::win32 {
 
 class Win32Control;
 class Win32Toolkit;
+class ToolkitResources;
 
 // Each control's child-window ID is kFirstControlId plus its index in the
 // layout, so that a test or a screen reader can tell them apart from outside.
@@ -37,16 +38,17 @@ public:
 
     // For tests and the backend: the top-level window and a control's child
     // window; null once unloaded, or for a name the form does not have.
-    HWND window() const { return m_window; }
+    HWND window() const;
     HWND widget(std::string_view name) const;
     bool isLoaded() const { return !m_unloaded; }
 
 private:
     friend class Win32Toolkit;
     struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    void closed();
+
     Win32Toolkit& m_toolkit;
-    HWND m_window = nullptr;
+    std::unique_ptr<Impl> m_impl;
     bool m_unloaded = false;
 };
 
@@ -84,14 +86,18 @@ public:
 
 private:
     friend class Win32Form;
-    struct Resources;
     void release(Win32Form* form);
+    void destroyReleased();
+    bool hasOpenForm() const;
+    void handle(MSG& message);
     // Tab, Shift+Tab and Enter of the toolkit's windows; true when handled.
     bool translateKey(const MSG& message);
 
     HINSTANCE m_instance;
-    std::unique_ptr<Resources> m_resources;
+    std::unique_ptr<ToolkitResources> m_resources;
     std::vector<std::unique_ptr<Win32Form>> m_forms;
+    // Unloaded forms, destroyed once control is back in the message loop.
+    std::vector<Win32Form*> m_released;
     MessageBoxHook m_messageBoxHook;
     bool m_ended = false;
     int m_exitCode = 0;

@@ -1,0 +1,328 @@
+#include "platform/win32/Win32Controls.h"
+
+#include <commctrl.h>
+
+#include <stdexcept>
+
+namespace trevnik::platform::win32 {
+
+namespace {
+
+constexpr wchar_t kNoBreakSpace = 0x00A0;
+
+ui::Colour systemColour(int index)
+{
+    return ui::Colour{0x80000000u | std::uint32_t(index)};
+}
+
+ui::Colour defaultBack(ui::ControlKind kind, ui::Colour formBack)
+{
+    switch (kind) {
+    case ui::ControlKind::Button:
+        return systemColour(COLOR_BTNFACE);
+    case ui::ControlKind::TextBox:
+        return systemColour(COLOR_WINDOW);
+    case ui::ControlKind::Line:
+        return systemColour(COLOR_WINDOWTEXT);
+    case ui::ControlKind::Label:
+    case ui::ControlKind::PushButton:  // the corners around a themed face
+    case ui::ControlKind::Picture:
+        break;
+    }
+    return formBack;
+}
+
+ui::Colour defaultFore(ui::ControlKind kind)
+{
+    return systemColour(kind == ui::ControlKind::TextBox ? COLOR_WINDOWTEXT : COLOR_BTNTEXT);
+}
+
+DWORD labelAlignment(ui::Alignment alignment)
+{
+    switch (alignment) {
+    case ui::Alignment::Right:
+        return SS_RIGHT;
+    case ui::Alignment::Centre:
+        return SS_CENTER;
+    case ui::Alignment::Left:
+        break;
+    }
+    return SS_LEFT;
+}
+
+DWORD textBoxAlignment(ui::Alignment alignment)
+{
+    switch (alignment) {
+    case ui::Alignment::Right:
+        return ES_RIGHT;
+    case ui::Alignment::Centre:
+        return ES_CENTER;
+    case ui::Alignment::Left:
+        break;
+    }
+    return ES_LEFT;
+}
+
+UINT drawTextAlignment(ui::Alignment alignment)
+{
+    switch (alignment) {
+    case ui::Alignment::Right:
+        return DT_RIGHT;
+    case ui::Alignment::Left:
+        return DT_LEFT;
+    case ui::Alignment::Centre:
+        break;
+    }
+    return DT_CENTER;
+}
+
+struct ChildClass {
+    const wchar_t* name;
+    DWORD style;
+    DWORD exStyle = 0;
+};
+
+ChildClass childClass(const ui::ControlSpec& spec)
+{
+    // Siblings clip each other, so that a line stays above the label it
+    // crosses, as on Linux.
+    const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    switch (spec.kind) {
+    case ui::ControlKind::Label:
+        return {L"STATIC", child | SS_NOPREFIX | SS_NOTIFY | labelAlignment(spec.alignment)};
+    case ui::ControlKind::Button:
+        return {L"BUTTON", child | WS_TABSTOP | BS_OWNERDRAW};
+    case ui::ControlKind::PushButton:
+        return {L"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON};
+    case ui::ControlKind::TextBox:
+        return {L"EDIT", child | WS_TABSTOP | ES_AUTOHSCROLL | textBoxAlignment(spec.alignment), WS_EX_CLIENTEDGE};
+    case ui::ControlKind::Picture:
+        return {L"STATIC", child | SS_OWNERDRAW | SS_NOTIFY};
+    case ui::ControlKind::Line:
+        break;
+    }
+    return {L"STATIC", child};
+}
+
+RECT pixelRect(const ui::ControlSpec& spec, UINT dpi)
+{
+    const int left = pixelsFromTwips(spec.rect.left, dpi);
+    const int top = pixelsFromTwips(spec.rect.top, dpi);
+    const int width = pixelsFromTwips(spec.rect.width, dpi);
+    const int height = spec.kind == ui::ControlKind::Line ? 1 : pixelsFromTwips(spec.rect.height, dpi);
+    return {left, top, left + width, top + height};
+}
+
+COLORREF darker(COLORREF colour)
+{
+    // The pressed face, as Qt's darker(112) makes it.
+    const auto shade = [](int channel) { return channel * 100 / 112; };
+    return RGB(shade(GetRValue(colour)), shade(GetGValue(colour)), shade(GetBValue(colour)));
+}
+
+}  // namespace
+
+std::wstring labelText(std::string_view caption)
+{
+    const std::wstring text = wideText(caption);
+    std::wstring shown;
+    shown.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r' || text[i] == L'\n') {
+            shown += L"\r\n";
+            if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
+                ++i;
+        } else {
+            shown += text[i];
+        }
+    }
+    // A line drawn with word breaks loses its trailing blanks; the layout
+    // counts them, as in "2 times table: ".
+    for (auto it = shown.rbegin(); it != shown.rend() && *it == L' '; ++it)
+        *it = kNoBreakSpace;
+    return shown;
+}
+
+Win32Control::Win32Control(const ui::ControlSpec& spec, HWND parent, int id, ui::Colour formBack,
+                           ToolkitResources& resources, UINT dpi)
+    : m_spec(spec),
+      m_resources(resources),
+      m_fore(spec.fore.value_or(defaultFore(spec.kind))),
+      m_back(spec.back.value_or(defaultBack(spec.kind, formBack))),
+      m_dpi(dpi),
+      m_caption(spec.caption)
+{
+    if (spec.kind == ui::ControlKind::Picture)
+        m_picture = &resources.picture(spec.picture, colourRef(m_back));
+    m_shownCaption = spec.kind == ui::ControlKind::Label ? labelText(m_caption) : wideText(m_caption);
+
+    const ChildClass type = childClass(spec);
+    const RECT place = pixelRect(spec, dpi);
+    m_window = CreateWindowExW(type.exStyle, type.name, m_shownCaption.c_str(), type.style, place.left, place.top,
+                               place.right - place.left, place.bottom - place.top, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                               reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+    if (!m_window)
+        throw std::runtime_error("The control " + spec.name + " could not be created (error " +
+                                 std::to_string(GetLastError()) + ")");
+    if (spec.kind == ui::ControlKind::TextBox) {
+        SendMessageW(m_window, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+        SetWindowSubclass(m_window, textBoxProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+    }
+    setFont(dpi, FALSE);
+}
+
+bool Win32Control::takesFocus() const
+{
+    return kind() == ui::ControlKind::Button || kind() == ui::ControlKind::PushButton ||
+           kind() == ui::ControlKind::TextBox;
+}
+
+std::string Win32Control::text() const
+{
+    if (kind() != ui::ControlKind::TextBox)
+        return m_caption;
+    std::wstring text(std::size_t(GetWindowTextLengthW(m_window)) + 1, L'\0');
+    text.resize(std::size_t(GetWindowTextW(m_window, text.data(), int(text.size()))));
+    return utf8Text(text);
+}
+
+void Win32Control::setText(std::string_view text)
+{
+    m_caption = std::string(text);
+    m_shownCaption = kind() == ui::ControlKind::Label ? labelText(text) : wideText(text);
+    SetWindowTextW(m_window, m_shownCaption.c_str());
+    if (kind() == ui::ControlKind::Button)
+        InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void Win32Control::setForeColour(ui::Colour colour)
+{
+    m_fore = colour;
+    InvalidateRect(m_window, nullptr, TRUE);
+}
+
+void Win32Control::setFocus()
+{
+    // A hidden window takes its first focus when it is shown.
+    if (IsWindowVisible(m_window))
+        SetFocus(m_window);
+}
+
+void Win32Control::layOut(UINT dpi)
+{
+    m_dpi = dpi;
+    const RECT place = pixelRect(m_spec, dpi);
+    SetWindowPos(m_window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    setFont(dpi, TRUE);
+}
+
+void Win32Control::setFont(UINT dpi, BOOL redraw)
+{
+    switch (kind()) {
+    case ui::ControlKind::Label:
+    case ui::ControlKind::Button:
+    case ui::ControlKind::TextBox:
+        m_font = m_spec.font ? m_resources.font(*m_spec.font, dpi) : m_resources.defaultFont(dpi);
+        break;
+    case ui::ControlKind::PushButton:
+        m_font = m_resources.defaultFont(dpi);
+        break;
+    case ui::ControlKind::Picture:
+    case ui::ControlKind::Line:
+        return;
+    }
+    SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), redraw);
+}
+
+void Win32Control::draw(const DRAWITEMSTRUCT& item) const
+{
+    if (kind() == ui::ControlKind::Button)
+        drawFlatButton(item);
+    else if (kind() == ui::ControlKind::Picture)
+        drawPicture(item);
+}
+
+void Win32Control::drawFlatButton(const DRAWITEMSTRUCT& item) const
+{
+    const HDC dc = item.hDC;
+    const RECT frame = item.rcItem;
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    const COLORREF face = pressed ? darker(backColour()) : backColour();
+    FillRect(dc, &frame, m_resources.brush(face));
+    FrameRect(dc, &frame, GetSysColorBrush(COLOR_3DDKSHADOW));
+
+    const SelectGuard font(dc, m_font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, foreColour());
+    const int margin = MulDiv(4, int(m_dpi), int(kDefaultDpi));
+    RECT area{frame.left + margin, frame.top, frame.right - margin, frame.bottom};
+    const UINT format = drawTextAlignment(m_spec.alignment) | DT_WORDBREAK | DT_NOPREFIX;
+    RECT measured = area;
+    DrawTextW(dc, m_shownCaption.c_str(), -1, &measured, format | DT_CALCRECT);
+    // Centred from top to bottom as well, over as many lines as it takes.
+    const int height = measured.bottom - measured.top;
+    area.top += (area.bottom - area.top - height) / 2;
+    area.bottom = area.top + height;
+    if (pressed)
+        OffsetRect(&area, 1, 1);
+    DrawTextW(dc, m_shownCaption.c_str(), -1, &area, format);
+
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
+        RECT focus = frame;
+        InflateRect(&focus, -3, -3);
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkColor(dc, RGB(255, 255, 255));
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+void Win32Control::drawPicture(const DRAWITEMSTRUCT& item) const
+{
+    const HDC dc = item.hDC;
+    // The picture scales with the layout: at 96 DPI one pixel of it is one
+    // pixel on screen.
+    const int width = m_picture ? MulDiv(m_picture->width(), int(m_dpi), int(kDefaultDpi)) : 0;
+    const int height = m_picture ? MulDiv(m_picture->height(), int(m_dpi), int(kDefaultDpi)) : 0;
+    const int saved = SaveDC(dc);
+    ExcludeClipRect(dc, item.rcItem.left, item.rcItem.top, item.rcItem.left + width, item.rcItem.top + height);
+    FillRect(dc, &item.rcItem, m_resources.brush(backColour()));
+    RestoreDC(dc, saved);
+    if (width == 0 || height == 0)
+        return;
+    SetStretchBltMode(dc, m_dpi == kDefaultDpi ? COLORONCOLOR : HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchDIBits(dc, item.rcItem.left, item.rcItem.top, width, height, 0, 0, m_picture->width(),
+                  m_picture->height(), m_picture->pixels.data(), &m_picture->info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+LRESULT CALLBACK Win32Control::textBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                                UINT_PTR id, DWORD_PTR self)
+{
+    switch (message) {
+    case WM_CHAR:
+        return reinterpret_cast<Win32Control*>(self)->typed(wParam, lParam);
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, textBoxProcedure, id);
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+LRESULT Win32Control::typed(WPARAM character, LPARAM lParam)
+{
+    const HWND window = m_window;
+    int keyAscii = int(character);
+    if (onKeyPress)
+        onKeyPress(keyAscii);
+    // The handler may have unloaded the form, and the box with it.
+    if (!IsWindow(window))
+        return 0;
+    // A single-line box has no use for Enter or Escape but to beep.
+    if (keyAscii == 0 || keyAscii == '\r' || keyAscii == 27)
+        return 0;
+    return DefSubclassProc(window, WM_CHAR, WPARAM(keyAscii), lParam);
+}
+
+}  // namespace trevnik::platform::win32

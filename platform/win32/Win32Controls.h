@@ -1,0 +1,73 @@
+#pragma once
+// A control of a form: one of the system's own child windows (STATIC, BUTTON,
+// EDIT), so that screen readers read its caption and follow the focus. Draws
+// the owner-drawn kinds (flat buttons, pictures) and reports the text box's
+// keys before the box acts on them. Clicks reach it through its form.
+
+#include "platform/Toolkit.h"
+#include "platform/win32/Win32Resources.h"
+
+#include <functional>
+#include <string>
+
+namespace trevnik::platform::win32 {
+
+// A caption as a label shows it: a lone CR, a lone LF or CR LF breaks the
+// line, and trailing blanks keep their width where the text is aligned right.
+std::wstring labelText(std::string_view caption);
+
+class Win32Control final : public ui::Control {
+public:
+    // Creates the child window at the DPI; `formBack` shows through where the
+    // layout gives the control no back colour.
+    Win32Control(const ui::ControlSpec& spec, HWND parent, int id, ui::Colour formBack,
+                 ToolkitResources& resources, UINT dpi);
+    Win32Control(const Win32Control&) = delete;
+    Win32Control& operator=(const Win32Control&) = delete;
+
+    std::string text() const override;
+    void setText(std::string_view text) override;
+    void setForeColour(ui::Colour colour) override;
+    void setFocus() override;
+
+    const std::string& name() const { return m_spec.name; }
+    ui::ControlKind kind() const { return m_spec.kind; }
+    int tabIndex() const { return m_spec.tabIndex; }
+    bool takesFocus() const;
+    bool hasCustomPointer() const { return m_spec.pointer == ui::Pointer::Custom; }
+    // The child window: the parent window's to destroy, with itself.
+    HWND window() const { return m_window; }
+    HFONT font() const { return m_font; }
+    COLORREF foreColour() const { return colourRef(m_fore); }
+    COLORREF backColour() const { return colourRef(m_back); }
+
+    // Places the window and gives it its font for the DPI.
+    void layOut(UINT dpi);
+    // WM_DRAWITEM of the owner-drawn kinds: flat buttons and pictures.
+    void draw(const DRAWITEMSTRUCT& item) const;
+
+    // Set by the form; each runs the program's handler through the toolkit.
+    std::function<void()> onClick;
+    std::function<void(int& keyAscii)> onKeyPress;
+
+private:
+    static LRESULT CALLBACK textBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                             UINT_PTR id, DWORD_PTR self);
+    LRESULT typed(WPARAM character, LPARAM lParam);
+    void setFont(UINT dpi, BOOL redraw);
+    void drawFlatButton(const DRAWITEMSTRUCT& item) const;
+    void drawPicture(const DRAWITEMSTRUCT& item) const;
+
+    ui::ControlSpec m_spec;
+    ToolkitResources& m_resources;
+    ui::Colour m_fore;
+    ui::Colour m_back;
+    const Picture* m_picture = nullptr;
+    HWND m_window = nullptr;
+    HFONT m_font = nullptr;
+    UINT m_dpi = kDefaultDpi;
+    std::string m_caption;
+    std::wstring m_shownCaption;
+};
+
+}  // namespace trevnik::platform::win32
