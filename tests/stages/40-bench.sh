@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and the program in Release in build-bench/, runs each
 # benchmark program once with a minimal iteration count and the start-up
-# measurement in its quick mode, to show that they work. Times are printed,
-# never judged: the stage fails only when a benchmark does not run.
+# measurement in its quick mode (with the 1 GB score file too), to show that
+# they work. Times are printed, never judged: the stage fails only when a
+# benchmark does not run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build-bench
 
-tools/install-deps.sh libbenchmark-dev libx11-dev xvfb
+tools/install-deps.sh libbenchmark-dev libx11-dev libxext-dev libxdamage-dev xvfb
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTREVNIK_WERROR=ON -DTREVNIK_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target Trevnik baseline_window startup_watch score_file_bench convert_bench
 
