@@ -148,7 +148,10 @@ void BM_JudgedAnswerWithoutSync(benchmark::State& state)
 {
     struct NoSync : platform::FileOps {
         platform::FileOps& real = platform::systemFileOps();
-        std::string readStart(const std::string& p, std::size_t n) override { return real.readStart(p, n); }
+        void readPieces(const std::string& p, const std::function<bool(std::string_view)>& take) override
+        {
+            real.readPieces(p, take);
+        }
         bool isRegularFile(const std::string& p) override { return real.isRegularFile(p); }
         Handle create(const std::string& p) override { return real.create(p); }
         void write(Handle f, std::string_view b) override { real.write(f, b); }

@@ -3,7 +3,7 @@
 // make any single call fail. Every failure throws Error(FileIo) with the path
 // and the system's reason in its message.
 
-#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,9 +15,10 @@ public:
 
     virtual ~FileOps() = default;
 
-    // The first `maxBytes` bytes of an existing file, or all of it when it is
-    // shorter; nothing beyond them is read.
-    virtual std::string readStart(const std::string& path, std::size_t maxBytes) = 0;
+    // Reads an existing file from its start, handing its bytes to `take` a
+    // piece at a time, until `take` returns false or the file ends. Nothing
+    // after the piece that `take` refused is read.
+    virtual void readPieces(const std::string& path, const std::function<bool(std::string_view)>& take) = 0;
     // True for an existing ordinary file; false for a folder, a missing path
     // or anything else.
     virtual bool isRegularFile(const std::string& path) = 0;

@@ -2,7 +2,6 @@
 
 #include "platform/Encoding.h"
 
-#include <algorithm>
 #include <string_view>
 
 #ifdef _WIN32
@@ -34,6 +33,13 @@ unsigned long processId() noexcept {
 #endif
 }
 
+// Where the first CR or LF is, or npos.
+std::size_t lineEndIn(std::string_view text) {
+    const std::size_t cr = text.find('\r');
+    const std::size_t lf = text.substr(0, cr).find('\n');
+    return lf != std::string_view::npos ? lf : cr;
+}
+
 // Used while another error is on its way out; that one is worth reporting.
 void closeQuietly(FileOps& files, FileOps::Handle file) noexcept {
     try {
@@ -46,28 +52,40 @@ void closeQuietly(FileOps& files, FileOps::Handle file) noexcept {
 
 TextLines readTextLines(FileOps& files, const std::string& path, std::size_t maxLines,
                         std::size_t maxLineBytes) {
-    // Each line is at most maxLineBytes and a CR LF, so this is all the lines
-    // can need; a line that has no end within its share is cut there.
-    const std::string bytes = files.readStart(path, maxLines * (maxLineBytes + 2));
-
     TextLines text;
-    std::size_t start = 0;
-    while (start < bytes.size() && text.lines.size() < maxLines) {
-        const std::size_t window = std::min(bytes.size() - start, maxLineBytes + 1);
-        std::size_t end = start;
-        while (end < start + window && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-        if (end - start > maxLineBytes) {
-            text.lines.push_back(ansiToUtf8(std::string_view(bytes).substr(start, maxLineBytes)));
-            text.lastCut = true;
-            break;
+    std::string line;
+    bool afterCr = false;  // an LF next belongs to the same line end
+    files.readPieces(path, [&](std::string_view piece) {
+        while (!piece.empty()) {
+            if (afterCr) {
+                afterCr = false;
+                if (piece.front() == '\n') {
+                    piece.remove_prefix(1);
+                    continue;
+                }
+            }
+            const std::size_t end = lineEndIn(piece);
+            const std::string_view part = piece.substr(0, end);
+            if (part.size() > maxLineBytes - line.size()) {
+                line.append(part.substr(0, maxLineBytes - line.size()));
+                text.lines.push_back(ansiToUtf8(line));
+                text.lastCut = true;
+                return false;
+            }
+            line.append(part);
+            if (end == std::string_view::npos) return true;
+            // CR and LF are single bytes in every encoding in use, so each
+            // line decodes on its own.
+            text.lines.push_back(ansiToUtf8(line));
+            line.clear();
+            if (text.lines.size() == maxLines) return false;
+            afterCr = piece[end] == '\r';
+            piece.remove_prefix(end + 1);
         }
-        // CR and LF are single bytes in every encoding in use, so each line
-        // decodes on its own.
-        text.lines.push_back(ansiToUtf8(std::string_view(bytes).substr(start, end - start)));
-        if (end == bytes.size()) break;
-        end += (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
-        start = end;
-    }
+        return true;
+    });
+    if (!line.empty() && !text.lastCut && text.lines.size() < maxLines)
+        text.lines.push_back(ansiToUtf8(line));
     return text;
 }
 

@@ -23,7 +23,7 @@ public:
 
     FaultyFileOps() = default;
     // Every call of these kinds fails ("create", "write", "flush", "sync",
-    // "close", "rename", "syncFolder", "readStart").
+    // "close", "rename", "syncFolder", "readPieces").
     explicit FaultyFileOps(std::set<std::string> failing) : m_failing(std::move(failing)) {}
 
     // Counting from the next file call as 1, call `n` fails. The counted calls
@@ -43,10 +43,10 @@ public:
         m_failing.clear();
     }
 
-    std::string readStart(const std::string& path, std::size_t maxBytes) override
+    void readPieces(const std::string& path, const std::function<bool(std::string_view)>& take) override
     {
-        check("readStart", false);
-        return m_real.readStart(path, maxBytes);
+        check("readPieces", false);
+        m_real.readPieces(path, take);
     }
     bool isRegularFile(const std::string& path) override { return m_real.isRegularFile(path); }
     Handle create(const std::string& path) override

@@ -4,6 +4,7 @@
 #include "platform/TextFile.h"
 #include "tests/Fakes.h"
 #include "tests/FaultyFileOps.h"
+#include "tests/reliability/fuzz/MemoryFileOps.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,25 @@ TEST_F(TextFileTest, ReadsNoMoreLinesAndNoLongerLinesThanAsked) {
         const TextLines text = readTextLines(systemFileOps(), writeFile("lines.txt", c.bytes), 3, 4);
         EXPECT_EQ(text.lines, c.lines);
         EXPECT_EQ(text.lastCut, c.cut);
+    }
+}
+
+TEST(TextLinesInPieces, LineEndsAcrossPiecesSplitAsInOnePiece) {
+    const std::string bytes = "a\r\nbc\r\r\nd\n\re\r\nfghij\r\nk";
+    testing::MemoryFileOps whole;
+    whole.files["f"] = bytes;
+    whole.pieceSize = bytes.size();
+    const TextLines expected = readTextLines(whole, "f", 10, 4);
+    ASSERT_EQ(expected.lines, (Lines{"a", "bc", "", "d", "", "e", "fghi"}));
+    ASSERT_TRUE(expected.lastCut);
+    for (std::size_t size = 1; size < bytes.size(); ++size) {
+        SCOPED_TRACE(size);
+        testing::MemoryFileOps pieces;
+        pieces.files["f"] = bytes;
+        pieces.pieceSize = size;
+        const TextLines text = readTextLines(pieces, "f", 10, 4);
+        EXPECT_EQ(text.lines, expected.lines);
+        EXPECT_EQ(text.lastCut, expected.lastCut);
     }
 }
 

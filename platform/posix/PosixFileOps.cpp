@@ -2,7 +2,6 @@
 
 #include "platform/Error.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -44,23 +43,21 @@ private:
 
 class PosixFileOps final : public FileOps {
 public:
-    std::string readStart(const std::string& path, std::size_t maxBytes) override {
+    void readPieces(const std::string& path, const std::function<bool(std::string_view)>& take) override {
         const ReadDescriptor file(openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC));
         if (file.get() < 0) fail("Cannot open", path, errno);
 
-        // Grown as the bytes arrive: maxBytes is a limit, not a size to allocate.
-        std::string contents;
-        std::size_t length = 0;
-        while (length < maxBytes) {
-            if (length == contents.size())
-                contents.resize(std::min(maxBytes, std::max<std::size_t>(2 * length, 65536)));
-            const ssize_t count = ::read(file.get(), contents.data() + length, contents.size() - length);
-            if (count > 0) length += static_cast<std::size_t>(count);
-            else if (count == 0) break;
-            else if (errno != EINTR) fail("Cannot read", path, errno);
+        char buffer[8192];
+        for (;;) {
+            const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+            if (count > 0) {
+                if (!take(std::string_view(buffer, static_cast<std::size_t>(count)))) return;
+            } else if (count == 0) {
+                return;
+            } else if (errno != EINTR) {
+                fail("Cannot read", path, errno);
+            }
         }
-        contents.resize(length);
-        return contents;
     }
 
     bool isRegularFile(const std::string& path) override {

@@ -3,12 +3,8 @@
 #include "platform/Error.h"
 
 #define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <map>
@@ -77,7 +73,7 @@ private:
 
 class WinFileOps final : public FileOps {
 public:
-    std::string readStart(const std::string& path, std::size_t maxBytes) override {
+    void readPieces(const std::string& path, const std::function<bool(std::string_view)>& take) override {
         // Sharing deletion too: a save that has just renamed its file into
         // place still holds it for deletion, and reading must not fail then.
         const ReadHandle file(CreateFileW(widePath(path).c_str(), GENERIC_READ,
@@ -85,21 +81,13 @@ public:
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.get() == INVALID_HANDLE_VALUE) fail("Cannot open", path, GetLastError());
 
-        // Grown as the bytes arrive: maxBytes is a limit, not a size to allocate.
-        std::string contents;
-        std::size_t length = 0;
-        while (length < maxBytes) {
-            if (length == contents.size())
-                contents.resize(std::min(maxBytes, std::max<std::size_t>(2 * length, 65536)));
-            const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(contents.size() - length, 0x40000000u));
+        char buffer[8192];
+        for (;;) {
             DWORD count = 0;
-            if (!ReadFile(file.get(), contents.data() + length, wanted, &count, nullptr))
+            if (!ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr))
                 fail("Cannot read", path, GetLastError());
-            if (count == 0) break;
-            length += count;
+            if (count == 0 || !take(std::string_view(buffer, count))) return;
         }
-        contents.resize(length);
-        return contents;
     }
 
     bool isRegularFile(const std::string& path) override {

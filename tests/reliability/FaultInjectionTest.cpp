@@ -224,7 +224,7 @@ TEST_F(FaultInjectionTest, scoresThatCouldNotBeReadAreNeverSavedOver)
 {
     const std::string stored = testing::toText(startingCounts().table());
     testing::writeBytes(scoreFile(), stored);
-    files.failAlways("readStart");
+    files.failAlways("readPieces");
     start();
     files.stopFaults();
     EXPECT_EQ(files.injected, 1);

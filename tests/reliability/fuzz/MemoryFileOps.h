@@ -5,18 +5,26 @@
 #include "platform/Error.h"
 #include "platform/FileOps.h"
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace trevnik::testing {
 
 class MemoryFileOps final : public platform::FileOps {
 public:
     std::map<std::string, std::string> files;
+    std::size_t pieceSize = 7;
 
-    std::string readStart(const std::string& path, std::size_t maxBytes) override
+    // In small pieces, so that line ends fall across them.
+    void readPieces(const std::string& path, const std::function<bool(std::string_view)>& take) override
     {
-        return contentsOf(path).substr(0, maxBytes);
+        const std::string_view contents = contentsOf(path);
+        for (std::size_t at = 0; at < contents.size(); at += pieceSize) {
+            if (!take(contents.substr(at, pieceSize)))
+                return;
+        }
     }
     bool isRegularFile(const std::string& path) override { return files.count(path) != 0; }
     Handle create(const std::string& path) override
