@@ -17,12 +17,11 @@ struct TextLines {
 };
 
 // The file's first lines, decoded to UTF-8. A line ends at CR LF, a lone CR
-// or a lone LF; a final line end does not start another line. At most
-// `maxLines` lines of at most `maxLineBytes` bytes each are read, and nothing
-// beyond them, so that a file of any size costs no more than they do; a line
-// that goes on beyond `maxLineBytes` is kept to its first `maxLineBytes`
-// bytes and ends the reading. Throws Error(FileIo) when the file cannot be
-// read.
+// or a lone LF; a final line end does not start another line. The reading
+// stops after `maxLines` lines, or at a line that goes on beyond
+// `maxLineBytes` bytes, which is kept to its first `maxLineBytes`; so a file
+// of any size costs no more than those lines do. Throws Error(FileIo) when
+// the file cannot be read.
 TextLines readTextLines(FileOps& files, const std::string& path, std::size_t maxLines,
                         std::size_t maxLineBytes);
 
