@@ -63,19 +63,6 @@ DWORD textBoxAlignment(ui::Alignment alignment)
     return ES_LEFT;
 }
 
-UINT drawTextAlignment(ui::Alignment alignment)
-{
-    switch (alignment) {
-    case ui::Alignment::Right:
-        return DT_RIGHT;
-    case ui::Alignment::Left:
-        return DT_LEFT;
-    case ui::Alignment::Centre:
-        break;
-    }
-    return DT_CENTER;
-}
-
 struct ChildClass {
     const wchar_t* name;
     DWORD style;
@@ -141,6 +128,62 @@ std::wstring labelText(std::string_view caption)
     for (auto it = shown.rbegin(); it != shown.rend() && *it == L' '; ++it)
         *it = kNoBreakSpace;
     return shown;
+}
+
+CaptionLayout layOutCaption(HDC dc, std::wstring_view text, int width)
+{
+    CaptionLayout layout;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    layout.lineHeight = int(metrics.tmHeight);
+    layout.ascent = int(metrics.tmAscent);
+    OUTLINETEXTMETRICW outline{};
+    outline.otmSize = sizeof outline;
+    // A font that asks for its typographic line spacing gets it, as from
+    // DirectWrite and on Linux; GDI's own spacing of Quicksand is a fifth
+    // more, and "Create a desktop shortcut" would not fit its two lines.
+    constexpr UINT kUseTypoMetrics = 0x80;
+    if (GetOutlineTextMetricsW(dc, sizeof outline, &outline) && (outline.otmfsSelection & kUseTypoMetrics)) {
+        layout.lineHeight = outline.otmAscent - outline.otmDescent + int(outline.otmLineGap);
+        layout.ascent = outline.otmAscent;
+    }
+    const auto extent = [dc](std::wstring_view part) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, part.data(), int(part.size()), &size);
+        return int(size.cx);
+    };
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(L"\r\n", start);
+        if (end == std::wstring_view::npos)
+            end = text.size();
+        const std::wstring_view paragraph = text.substr(start, end - start);
+        CaptionLine line;
+        std::size_t at = 0;
+        // Words go on a line while they fit; a word too long for any line
+        // has one of its own.
+        while (at <= paragraph.size()) {
+            std::size_t blank = paragraph.find(L' ', at);
+            if (blank == std::wstring_view::npos)
+                blank = paragraph.size();
+            const std::wstring_view word = paragraph.substr(at, blank - at);
+            const std::wstring joined = line.text.empty() ? std::wstring(word) : line.text + L' ' + std::wstring(word);
+            if (!line.text.empty() && extent(joined) > width) {
+                line.width = extent(line.text);
+                layout.lines.push_back(line);
+                line.text = std::wstring(word);
+            } else {
+                line.text = joined;
+            }
+            at = blank + 1;
+        }
+        line.width = extent(line.text);
+        layout.lines.push_back(line);
+        if (end < text.size() && text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n')
+            ++end;
+        start = end + 1;
+    }
+    return layout;
 }
 
 Win32Control::Win32Control(const ui::ControlSpec& spec, HWND parent, int id, ui::Colour formBack,
@@ -257,17 +300,24 @@ void Win32Control::drawFlatButton(const DRAWITEMSTRUCT& item) const
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, foreColour());
     const int margin = MulDiv(4, int(m_dpi), int(kDefaultDpi));
-    RECT area{frame.left + margin, frame.top, frame.right - margin, frame.bottom};
-    const UINT format = drawTextAlignment(m_spec.alignment) | DT_WORDBREAK | DT_NOPREFIX;
-    RECT measured = area;
-    DrawTextW(dc, m_shownCaption.c_str(), -1, &measured, format | DT_CALCRECT);
+    const int left = frame.left + margin;
+    const int width = frame.right - margin - left;
+    const CaptionLayout caption = layOutCaption(dc, m_shownCaption, width);
     // Centred from top to bottom as well, over as many lines as it takes.
-    const int height = measured.bottom - measured.top;
-    area.top += (area.bottom - area.top - height) / 2;
-    area.bottom = area.top + height;
-    if (pressed)
-        OffsetRect(&area, 1, 1);
-    DrawTextW(dc, m_shownCaption.c_str(), -1, &area, format);
+    int baseline = frame.top + (frame.bottom - frame.top - caption.lineHeight * int(caption.lines.size())) / 2 +
+                   caption.ascent;
+    const int shift = pressed ? 1 : 0;
+    const UINT align = SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+    for (const CaptionLine& line : caption.lines) {
+        int x = left;
+        if (m_spec.alignment == ui::Alignment::Centre)
+            x += (width - line.width) / 2;
+        else if (m_spec.alignment == ui::Alignment::Right)
+            x += width - line.width;
+        ExtTextOutW(dc, x + shift, baseline + shift, 0, nullptr, line.text.c_str(), UINT(line.text.size()), nullptr);
+        baseline += caption.lineHeight;
+    }
+    SetTextAlign(dc, align);
 
     if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
         RECT focus = frame;

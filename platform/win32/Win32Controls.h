@@ -9,12 +9,28 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace trevnik::platform::win32 {
 
 // A caption as a label shows it: a lone CR, a lone LF or CR LF breaks the
 // line, and trailing blanks keep their width where the text is aligned right.
 std::wstring labelText(std::string_view caption);
+
+struct CaptionLine {
+    std::wstring text;
+    int width = 0;  // pixels
+};
+
+// How a flat button draws its caption in the font selected into the DC:
+// broken at blanks into lines no wider than `width`, `lineHeight` apart,
+// the first baseline `ascent` below the top.
+struct CaptionLayout {
+    std::vector<CaptionLine> lines;
+    int lineHeight = 0;
+    int ascent = 0;
+};
+CaptionLayout layOutCaption(HDC dc, std::wstring_view text, int width);
 
 class Win32Control final : public ui::Control {
 public:

@@ -1,0 +1,557 @@
+// The toolkit's windows as a layout describes them: the system's classes,
+// places at the window's DPI, captions, colours, fonts and pictures, read
+// back from the windows themselves. Under tests/win32/at-dpi.sh the same
+// checks run at 144 DPI.
+
+#include "platform/win32/Resources.h"
+#include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Resources.h"
+#include "tests/win32/ToolkitTesting.h"
+#include "windows/FrmApp.h"
+#include "windows/FrmInst.h"
+
+#include <gtest/gtest.h>
+#include <trevnik/Settings.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace trevnik::testing {
+namespace {
+
+using ui::Alignment;
+using ui::Colour;
+using ui::ControlKind;
+using ui::ControlSpec;
+using ui::Font;
+
+constexpr Colour kBack{0x00C0FFFF};
+constexpr Colour kGreen{0x00C0FFC0};
+constexpr Colour kPink{0x00C0C0FF};
+constexpr Colour kCyan{0x00FFFFC0};
+constexpr Colour kRed{0x000000FF};
+constexpr Colour kBlue{0x00FF0000};
+constexpr Colour kButtonFace{0x8000000F};
+
+const Font kRounded14{"Arial Rounded MT Bold", 14.25};
+const Font kRounded18{"Arial Rounded MT Bold", 18};
+const Font kHeading14{"Arial Rounded MT Bold", 14.25, false, true};
+const Font kNarrow12{"Arial Narrow", 12};
+const Font kNarrowBold12{"Arial Narrow", 12, true};
+const Font kArial12{"Arial", 12};
+
+ControlSpec spec(ControlKind kind, std::string name, std::string caption, ui::Rect rect, int tab = -1)
+{
+    ControlSpec c;
+    c.kind = kind;
+    c.name = std::move(name);
+    c.caption = std::move(caption);
+    c.rect = rect;
+    c.tabIndex = tab;
+    return c;
+}
+
+// One control of each kind and setting that the program's windows use.
+ui::FormLayout sampleLayout()
+{
+    ui::FormLayout f;
+    f.name = "FrmSample";
+    f.title = "Sample & co";
+    f.clientWidth = 6000;
+    f.clientHeight = 3600;
+    f.back = kBack;
+    f.icon = "icon.ico";
+    f.pointerIcon = "pointer.ico";
+    f.pointerHotX = 11;
+    f.pointerHotY = 1;
+    auto& c = f.controls;
+
+    ControlSpec amp = spec(ControlKind::Label, "LblAmp", "Fish & Chips", {120, 120, 2400, 375}, 2);
+    amp.font = kArial12;
+    amp.back = kGreen;
+    amp.fore = kRed;
+    c.push_back(amp);
+
+    ControlSpec flat = spec(ControlKind::Button, "CmdFlat", "Create a desktop shortcut", {120, 750, 3375, 735}, 1);
+    flat.font = kRounded14;
+    flat.back = kPink;
+    flat.alignment = Alignment::Centre;
+    c.push_back(flat);
+
+    ControlSpec push = spec(ControlKind::PushButton, "CmdPush", "Close", {3600, 900, 975, 375}, 3);
+    push.alignment = Alignment::Centre;
+    c.push_back(push);
+
+    ControlSpec box = spec(ControlKind::TextBox, "TxtBox", "", {120, 1650, 1815, 540}, 0);
+    box.font = kRounded18;
+    box.back = kCyan;
+    box.alignment = Alignment::Centre;
+    c.push_back(box);
+
+    ControlSpec picture = spec(ControlKind::Picture, "PicMob", "", {2400, 1650, 1800, 900});
+    picture.picture = "mob.jpg";
+    picture.pointer = ui::Pointer::Custom;
+    c.push_back(picture);
+
+    c.push_back(spec(ControlKind::Line, "Line1", "", {120, 1560, 5700, 15}));
+
+    ControlSpec right = spec(ControlKind::Label, "LblRight", "2 times table: ", {3600, 120, 2175, 495}, 4);
+    right.font = kRounded14;
+    right.alignment = Alignment::Right;
+    c.push_back(right);
+    // Crosses the label's last row of pixels, as the score table's lines do.
+    c.push_back(spec(ControlKind::Line, "Line2", "", {3600, 600, 2280, 15}));
+
+    ControlSpec breaks = spec(ControlKind::Label, "LblBreaks", "one\r\rtwo\r\nthree\nfour", {4500, 1650, 1400, 1800}, 5);
+    breaks.font = kNarrowBold12;
+    breaks.back = kButtonFace;
+    c.push_back(breaks);
+
+    ControlSpec link = spec(ControlKind::Label, "LblLink", "www.example.com", {120, 3000, 2055, 375}, 6);
+    link.font = kNarrow12;
+    link.fore = kBlue;
+    link.pointer = ui::Pointer::Custom;
+    c.push_back(link);
+
+    ControlSpec heading = spec(ControlKind::Label, "LblHeading", "Score", {2400, 3000, 1215, 495}, 7);
+    heading.font = kHeading14;
+    heading.alignment = Alignment::Centre;
+    c.push_back(heading);
+    return f;
+}
+
+int CALLBACK noteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
+{
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool isInstalled(const std::string& face)
+{
+    LOGFONTW query{};
+    query.lfCharSet = ANSI_CHARSET;
+    platform::win32::wideText(face).copy(query.lfFaceName, LF_FACESIZE - 1);
+    bool found = false;
+    const HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &query, noteFace, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
+struct Realised {
+    std::string face;
+    int weight = 0;
+    TEXTMETRICW metrics{};
+};
+
+Realised realised(HFONT font)
+{
+    Realised r;
+    const HDC dc = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    GetTextMetricsW(dc, &r.metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    r.face = platform::win32::utf8Text(face);
+    r.weight = int(r.metrics.tmWeight);
+    return r;
+}
+
+HFONT fontOf(HWND window)
+{
+    return reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+}
+
+// What a caption needs, drawn in its control's font with word breaks at the
+// control's width, as the static control and the flat button draw it.
+SIZE captionExtent(HWND control, int width, const std::wstring& text)
+{
+    const HDC dc = GetDC(control);
+    const HGDIOBJ previous = SelectObject(dc, fontOf(control));
+    RECT r{0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+bool isText(COLORREF pixel, COLORREF colour)
+{
+    const auto close = [](int a, int b) { return std::abs(a - b) < 48; };
+    return close(GetRValue(pixel), GetRValue(colour)) && close(GetGValue(pixel), GetGValue(colour)) &&
+           close(GetBValue(pixel), GetBValue(colour));
+}
+
+int countPixels(const Capture& capture, COLORREF colour)
+{
+    int count = 0;
+    for (int y = 0; y < capture.height; ++y) {
+        for (int x = 0; x < capture.width; ++x)
+            count += isText(colourAt(capture, x, y), colour) ? 1 : 0;
+    }
+    return count;
+}
+
+class LayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        toolkit.setMessageBoxHook([this](std::string_view text, std::string_view, int) { messages.emplace_back(text); });
+        form = &static_cast<Win32Form&>(toolkit.createForm(layout, {}));
+        ASSERT_TRUE(showInFront(toolkit, *form));
+        dpi = GetDpiForWindow(form->window());
+    }
+
+    HWND widget(const std::string& name) const { return form->widget(name); }
+    RECT place(const std::string& name) const { return placeOf(widget(name)); }
+    COLORREF pixel(const Capture& shot, const std::string& name, int dx, int dy) const
+    {
+        const RECT r = place(name);
+        return colourAt(shot, dx >= 0 ? r.left + dx : r.right + dx, dy >= 0 ? r.top + dy : r.bottom + dy);
+    }
+
+    Win32Toolkit toolkit;
+    const ui::FormLayout layout = sampleLayout();
+    Win32Form* form = nullptr;
+    UINT dpi = 96;
+    std::vector<std::string> messages;
+};
+
+TEST_F(LayoutTest, window_opensAtTheExpectedDpi_withTheLayoutsClientSizeAndTitle)
+{
+    // at-dpi.sh sets the DPI that the run must have come up at.
+    const char* expected = std::getenv("TREVNIK_EXPECTED_DPI");
+    EXPECT_EQ(dpi, expected ? UINT(std::atoi(expected)) : GetDpiForSystem());
+    RECT client{};
+    GetClientRect(form->window(), &client);
+    EXPECT_EQ(client.right, MulDiv(layout.clientWidth, int(dpi), 1440));
+    EXPECT_EQ(client.bottom, MulDiv(layout.clientHeight, int(dpi), 1440));
+    EXPECT_EQ(windowText(form->window()), "Sample & co");
+    const LONG_PTR style = GetWindowLongPtrW(form->window(), GWL_STYLE);
+    EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+    EXPECT_FALSE(IsIconic(form->window()) || IsZoomed(form->window()));
+    EXPECT_EQ(GetWindow(form->window(), GW_OWNER), nullptr);
+}
+
+TEST_F(LayoutTest, controls_areTheSystemsOwnWindowsAtTheirPlaces)
+{
+    for (std::size_t i = 0; i < layout.controls.size(); ++i) {
+        const ControlSpec& c = layout.controls[i];
+        SCOPED_TRACE(c.name);
+        const HWND w = widget(c.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(GetDlgCtrlID(w), platform::win32::kFirstControlId + int(i));
+        EXPECT_TRUE(IsWindowVisible(w));
+        RECT want = expectedPlace(c.rect, dpi);
+        if (c.kind == ControlKind::Line)
+            want.bottom = want.top + 1;
+        const RECT got = placeOf(w);
+        EXPECT_EQ(got.left, want.left);
+        EXPECT_EQ(got.top, want.top);
+        EXPECT_EQ(got.right, want.right);
+        EXPECT_EQ(got.bottom, want.bottom);
+
+        const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
+        const std::wstring kind = className(w);
+        switch (c.kind) {
+        case ControlKind::Label: {
+            EXPECT_EQ(_wcsicmp(kind.c_str(), L"Static"), 0);
+            EXPECT_TRUE(style & SS_NOPREFIX);
+            EXPECT_TRUE(style & SS_NOTIFY);
+            const LONG_PTR align = c.alignment == Alignment::Right    ? SS_RIGHT
+                                   : c.alignment == Alignment::Centre ? SS_CENTER
+                                                                      : SS_LEFT;
+            EXPECT_EQ(style & SS_TYPEMASK, align);
+            EXPECT_FALSE(style & WS_TABSTOP);
+            break;
+        }
+        case ControlKind::Button:
+            EXPECT_EQ(_wcsicmp(kind.c_str(), L"Button"), 0);
+            EXPECT_EQ(style & BS_TYPEMASK, BS_OWNERDRAW);
+            EXPECT_TRUE(style & WS_TABSTOP);
+            break;
+        case ControlKind::PushButton:
+            EXPECT_EQ(_wcsicmp(kind.c_str(), L"Button"), 0);
+            EXPECT_EQ(style & BS_TYPEMASK, BS_PUSHBUTTON);  // not the default button
+            EXPECT_TRUE(style & WS_TABSTOP);
+            break;
+        case ControlKind::TextBox:
+            EXPECT_EQ(_wcsicmp(kind.c_str(), L"Edit"), 0);
+            EXPECT_TRUE(style & ES_CENTER);
+            EXPECT_TRUE(style & ES_AUTOHSCROLL);
+            EXPECT_FALSE(style & ES_MULTILINE);
+            EXPECT_EQ(SendMessageW(w, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
+            break;
+        case ControlKind::Picture:
+            EXPECT_EQ(_wcsicmp(kind.c_str(), L"Static"), 0);
+            EXPECT_EQ(style & SS_TYPEMASK, SS_OWNERDRAW);
+            EXPECT_TRUE(style & SS_NOTIFY);
+            break;
+        case ControlKind::Line:
+            EXPECT_EQ(_wcsicmp(kind.c_str(), L"Static"), 0);
+            EXPECT_FALSE(style & SS_NOTIFY);
+            break;
+        }
+    }
+}
+
+TEST_F(LayoutTest, captions_showAmpersandsAndLineBreaks_andReadBackAsSet)
+{
+    EXPECT_EQ(windowText(widget("LblAmp")), "Fish & Chips");
+    EXPECT_EQ(form->control("LblAmp").text(), "Fish & Chips");
+    // A lone CR and a lone LF become CR LF, the line break a static control draws.
+    EXPECT_EQ(windowText(widget("LblBreaks")), "one\r\n\r\ntwo\r\nthree\r\nfour");
+    EXPECT_EQ(form->control("LblBreaks").text(), "one\r\rtwo\r\nthree\nfour");
+    const SIZE lines = captionExtent(widget("LblBreaks"), 1000, platform::win32::wideText(windowText(widget("LblBreaks"))));
+    const SIZE line = captionExtent(widget("LblBreaks"), 1000, L"one");
+    EXPECT_EQ(lines.cy, 5 * line.cy);
+
+    form->control("LblAmp").setText("\xC2\xA9 Caf\xC3\xA9 & more");
+    EXPECT_EQ(form->control("LblAmp").text(), "\xC2\xA9 Caf\xC3\xA9 & more");
+    EXPECT_EQ(windowText(widget("LblAmp")), "\xC2\xA9 Caf\xC3\xA9 & more");
+    form->control("CmdFlat").setText("A & B");
+    EXPECT_EQ(windowText(widget("CmdFlat")), "A & B");
+    form->control("TxtBox").setText("42 \xC3\xA9");
+    EXPECT_EQ(form->control("TxtBox").text(), "42 \xC3\xA9");
+    EXPECT_EQ(windowText(widget("TxtBox")), "42 \xC3\xA9");
+}
+
+TEST_F(LayoutTest, rightAlignedCaption_keepsTheWidthOfItsTrailingBlank)
+{
+    const Capture shot = captureOwnWindow(form->window());
+    ASSERT_FALSE(shot.pixels.empty());
+    const RECT r = place("LblRight");
+    const COLORREF back = platform::win32::colourRef(kBack);
+    const int lineTop = place("Line2").top;  // crosses the label
+    int inkRight = -1;
+    for (int x = r.right - 1; x >= r.left && inkRight < 0; --x) {
+        for (int y = r.top; y < lineTop; ++y) {
+            if (colourAt(shot, x, y) != back) {
+                inkRight = x;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(inkRight, r.left) << "the caption is not drawn";
+    const SIZE blank = captionExtent(widget("LblRight"), 1000, L"x x");
+    const SIZE letters = captionExtent(widget("LblRight"), 1000, L"xx");
+    EXPECT_GE(r.right - 1 - inkRight, blank.cx - letters.cx - 1);
+}
+
+TEST_F(LayoutTest, colours_fillTheFormAndEachControl_andLinesLieAboveLabels)
+{
+    const Capture shot = captureOwnWindow(form->window());
+    ASSERT_FALSE(shot.pixels.empty());
+    using platform::win32::colourRef;
+    // Far from every control.
+    EXPECT_EQ(colourAt(shot, shot.width - 2, shot.height - 2), colourRef(kBack));
+    EXPECT_EQ(pixel(shot, "LblAmp", -2, 1), colourRef(kGreen));
+    EXPECT_EQ(pixel(shot, "LblBreaks", -2, -2), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(pixel(shot, "LblRight", 1, 1), colourRef(kBack));  // no back colour of its own
+    // The flat button: a one-pixel border around a face of its back colour.
+    const RECT flat = place("CmdFlat");
+    const int middle = (flat.top + flat.bottom) / 2;
+    EXPECT_EQ(colourAt(shot, flat.left, middle), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(colourAt(shot, flat.right - 1, middle), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(colourAt(shot, flat.left + 1, flat.top + 1), colourRef(kPink));
+    EXPECT_EQ(colourAt(shot, flat.left + 1, flat.bottom - 2), colourRef(kPink));
+    const RECT box = place("TxtBox");
+    EXPECT_EQ(colourAt(shot, box.left + 4, box.top + 4), colourRef(kCyan));  // clear of the caret
+    // Lines in the window-text colour, one pixel high, also across the label.
+    const RECT line = place("Line1");
+    EXPECT_EQ(colourAt(shot, line.left + 3, line.top), GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(colourAt(shot, line.left + 3, line.top + 1), colourRef(kBack));
+    const RECT crossing = place("Line2");
+    ASSERT_GE(crossing.top, place("LblRight").top);
+    ASSERT_LT(crossing.top, place("LblRight").bottom);
+    EXPECT_EQ(colourAt(shot, crossing.left + 3, crossing.top), GetSysColor(COLOR_WINDOWTEXT));
+    // Text in its fore colour.
+    EXPECT_GT(countPixels(partOf(shot, place("LblAmp")), colourRef(kRed)), 10);
+    EXPECT_GT(countPixels(partOf(shot, place("LblLink")), colourRef(kBlue)), 10);
+}
+
+TEST_F(LayoutTest, foreColourChange_repaintsTheLabelAtOnce)
+{
+    using platform::win32::colourRef;
+    EXPECT_GT(countPixels(partOf(captureOwnWindow(form->window()), place("LblAmp")), colourRef(kRed)), 10);
+    form->control("LblAmp").setForeColour(kBlue);
+    toolkit.processPending();
+    // The capture paints only what is invalid: the change must have asked.
+    const Capture after = partOf(captureOwnWindow(form->window()), place("LblAmp"));
+    EXPECT_EQ(countPixels(after, colourRef(kRed)), 0);
+    EXPECT_GT(countPixels(after, colourRef(kBlue)), 10);
+    form->control("LblAmp").setForeColour(Colour{0x80000012});
+    const Capture system = partOf(captureOwnWindow(form->window()), place("LblAmp"));
+    EXPECT_EQ(countPixels(system, colourRef(kBlue)), 0);
+    EXPECT_GT(countPixels(system, GetSysColor(COLOR_BTNTEXT)), 10);
+}
+
+TEST_F(LayoutTest, picture_showsTheResourceAtItsNaturalSize)
+{
+    const HRSRC found = FindResourceW(nullptr, L"MOB.JPG", RT_RCDATA);
+    ASSERT_NE(found, nullptr);
+    const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, found)));
+    BITMAPINFOHEADER header{};
+    std::memcpy(&header, data, sizeof header);
+    ASSERT_EQ(header.biWidth, 120);
+    ASSERT_EQ(header.biHeight, -60);
+    const RECT r = place("PicMob");
+    EXPECT_EQ(r.right - r.left, MulDiv(120, int(dpi), 96));
+    EXPECT_EQ(r.bottom - r.top, MulDiv(60, int(dpi), 96));
+    if (dpi != 96)
+        return;  // scaled with the layout: no longer pixel for pixel
+    const Capture shot = partOf(captureOwnWindow(form->window()), r);
+    const unsigned char* rows = data + sizeof header;
+    int differing = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            const unsigned char* p = rows + 4 * (y * 120 + x);
+            ASSERT_EQ(p[3], 255) << "the picture is opaque";
+            differing += colourAt(shot, x, y) == RGB(p[2], p[1], p[0]) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(LayoutTest, fonts_areTheLayoutsOrTheirStandIns_atThePointSizeForTheDpi)
+{
+    struct StandIn {
+        std::string family;
+        std::string face;
+        bool bold;
+    };
+    const StandIn standIns[] = {
+        {"Arial Rounded MT Bold", "Quicksand", true},
+        {"Arial Narrow", "Liberation Sans Narrow", false},
+        {"Arial", "Liberation Sans", false},
+    };
+    for (const ControlSpec& c : layout.controls) {
+        if (!c.font)
+            continue;
+        SCOPED_TRACE(c.name);
+        const HFONT font = fontOf(widget(c.name));
+        ASSERT_NE(font, nullptr);
+        LOGFONTW asked{};
+        ASSERT_EQ(GetObjectW(font, sizeof asked, &asked), int(sizeof asked));
+        EXPECT_EQ(asked.lfHeight, -MulDiv(int(std::lround(c.font->points * 100)), int(dpi), 7200));
+        EXPECT_EQ(asked.lfCharSet, ANSI_CHARSET);
+        EXPECT_EQ(asked.lfUnderline != 0, c.font->underline);
+
+        const Realised got = realised(font);
+        const StandIn* standIn = nullptr;
+        for (const StandIn& s : standIns) {
+            if (s.family == c.font->family)
+                standIn = &s;
+        }
+        ASSERT_NE(standIn, nullptr);
+        if (isInstalled(c.font->family)) {
+            EXPECT_EQ(got.face, c.font->family);
+            EXPECT_EQ(got.weight >= FW_BOLD, c.font->bold);
+        } else {
+            EXPECT_EQ(got.face, standIn->face);
+            EXPECT_EQ(got.weight >= FW_BOLD, c.font->bold || standIn->bold);
+        }
+        EXPECT_EQ(got.metrics.tmUnderlined != 0, c.font->underline);
+    }
+    // One font object for each distinct font, shared.
+    EXPECT_EQ(fontOf(widget("CmdFlat")), fontOf(widget("LblRight")));
+    EXPECT_NE(fontOf(widget("LblRight")), fontOf(widget("LblHeading")));
+    // The toolkit's own font, for what the layout leaves to it, is the
+    // "Sponsored by" caption's: Arial or its stand-in at 12 points.
+    const Realised own = realised(fontOf(widget("CmdPush")));
+    EXPECT_EQ(own.face, isInstalled("Arial") ? "Arial" : "Liberation Sans");
+    LOGFONTW asked{};
+    GetObjectW(fontOf(widget("CmdPush")), sizeof asked, &asked);
+    EXPECT_EQ(asked.lfHeight, -MulDiv(12, int(dpi), 72));
+}
+
+TEST_F(LayoutTest, icon_isTheProgramsAtBothSizes_andThePointerIsMadeFromItsPicture)
+{
+    for (const auto& [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+        const auto icon = reinterpret_cast<HICON>(SendMessageW(form->window(), WM_GETICON, which, 0));
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, GetSystemMetricsForDpi(metric, dpi));
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+}
+
+// Rows of a capture that hold any pixel other than `back`.
+std::vector<bool> inkRows(const Capture& capture, COLORREF back)
+{
+    std::vector<bool> rows(std::size_t(capture.height), false);
+    for (int y = 0; y < capture.height; ++y) {
+        for (int x = 0; x < capture.width; ++x)
+            rows[std::size_t(y)] = rows[std::size_t(y)] || colourAt(capture, x, y) != back;
+    }
+    return rows;
+}
+
+// The program's two windows: every caption fits its control in the font the
+// toolkit realised, as on Linux.
+TEST(ProgramCaptions, fitTheirControls)
+{
+    Win32Toolkit toolkit;
+    auto& app = static_cast<Win32Form&>(toolkit.createForm(windows::frmAppLayout(), {}));
+    auto& inst = static_cast<Win32Form&>(toolkit.createForm(windows::frmInstLayout(), {}));
+    // The captions that the program writes at start.
+    inst.control("Lbl1").setText(windows::instructionText());
+    app.control("LblCopyright").setText(std::string("\xC2\xA9 ") + settings::kCopyrightHolder);
+    for (int n = 2; n <= 12; ++n) {
+        for (const char* column : {"LblC", "LblI", "LblS"})
+            app.control(column + std::to_string(n)).setText("-999");
+    }
+    // Labels are drawn by the system, with these word breaks.
+    for (const auto& [form, layout] : {std::pair{&app, &windows::frmAppLayout()}, std::pair{&inst, &windows::frmInstLayout()}}) {
+        for (const ControlSpec& c : layout->controls) {
+            if (c.kind != ControlKind::Label)
+                continue;
+            SCOPED_TRACE(c.name);
+            const HWND w = form->widget(c.name);
+            RECT client{};
+            GetClientRect(w, &client);
+            const SIZE need = captionExtent(w, client.right, platform::win32::wideText(windowText(w)));
+            EXPECT_LE(need.cx, client.right) << windowText(w);
+            EXPECT_LE(need.cy, client.bottom) << windowText(w);
+        }
+    }
+    // The buttons draw their own: each caption's ink stays clear of the
+    // border, above and below as well.
+    ASSERT_TRUE(showInFront(toolkit, app));
+    const Capture shot = captureOwnWindow(app.window());
+    for (const ControlSpec& c : windows::frmAppLayout().controls) {
+        if (c.kind != ControlKind::Button)
+            continue;
+        SCOPED_TRACE(c.name);
+        const COLORREF face = platform::win32::colourRef(*c.back);
+        RECT inside = placeOf(app.widget(c.name));
+        InflateRect(&inside, -1, -1);
+        const std::vector<bool> rows = inkRows(partOf(shot, inside), face);
+        // Two rows of face at least between the border and the caption (the
+        // focus rectangle, if any, is 3 pixels in).
+        for (std::size_t y = 0; y < 2; ++y) {
+            EXPECT_FALSE(rows[y]) << "ink in row " << y << " from the top";
+            EXPECT_FALSE(rows[rows.size() - 1 - y]) << "ink in row " << y << " from the bottom";
+        }
+        // Inside the focus rectangle: "Create a desktop shortcut" wraps
+        // onto two lines, as on Linux; every other caption is one.
+        InflateRect(&inside, -3, -3);
+        const std::vector<bool> text = inkRows(partOf(shot, inside), face);
+        int lines = text.front() ? 1 : 0;
+        for (std::size_t y = 1; y < text.size(); ++y)
+            lines += text[y] && !text[y - 1] ? 1 : 0;
+        EXPECT_EQ(lines, c.name == "CmdShortcut" ? 2 : 1);
+    }
+}
+
+}  // namespace
+}  // namespace trevnik::testing
