@@ -13,6 +13,7 @@
 #ifdef _WIN32
 #include "platform/UrlOpener.h"
 #include "platform/win32/Win32Toolkit.h"
+#include "platform/win32/WinGameGuard.h"
 #else
 #include "platform/qt/FontWarmUp.h"
 #include "platform/qt/QtGameGuard.h"
@@ -43,7 +44,7 @@ int play(Toolkit& toolkit, platform::UrlOpener& opener, platform::GameGuardFacto
 int main()
 {
     platform::win32::Win32Toolkit toolkit;
-    return play(toolkit, platform::shellUrlOpener(), {});
+    return play(toolkit, platform::shellUrlOpener(), platform::win32::claimProgramFolder);
 }
 #else
 int main(int argc, char* argv[])

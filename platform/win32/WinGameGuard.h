@@ -1,0 +1,17 @@
+#pragma once
+// The Windows program's game guard: a named mutex that the game holding the
+// program folder owns, named after the folder's volume serial number and file
+// index, and beside it a named file mapping in which the holder publishes its
+// main window. A later start restores that window and brings it to the front
+// itself: it was just started by the player, so Windows lets it set the
+// foreground window. The system abandons the mutex when its owner dies.
+
+#include "platform/GameGuard.h"
+
+#include <string>
+
+namespace trevnik::platform::win32 {
+
+GuardClaim claimProgramFolder(const std::string& programFolder);
+
+}  // namespace trevnik::platform::win32
