@@ -3,7 +3,8 @@
 #include "platform/win32/Win32Toolkit.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <cwchar>
+#include <iterator>
 #include <memory>
 #include <type_traits>
 
