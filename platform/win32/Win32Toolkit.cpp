@@ -239,6 +239,10 @@ LRESULT Win32Form::Impl::onActivate(WPARAM wParam)
     }
     if (HIWORD(wParam))  // minimised
         return 0;
+    // The system may hide focus rectangles again when a window is activated
+    // by the mouse; they stay, as on Linux.
+    if (SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)
+        SendMessageW(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     if (lastFocus && IsChild(hwnd, lastFocus))
         SetFocus(lastFocus);
     else if (!tabOrder.empty())

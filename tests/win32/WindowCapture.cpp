@@ -98,6 +98,15 @@ std::uint32_t Capture::commonest(const RECT& area) const
     return best->first;
 }
 
+int Capture::count(const RECT& area, std::uint32_t colour) const
+{
+    int found = 0;
+    for (int y = std::max<LONG>(area.top, 0); y < std::min<LONG>(area.bottom, height); ++y)
+        for (int x = std::max<LONG>(area.left, 0); x < std::min<LONG>(area.right, width); ++x)
+            found += at(x, y) == colour ? 1 : 0;
+    return found;
+}
+
 Capture captureClientArea(HWND window)
 {
     RECT client{};

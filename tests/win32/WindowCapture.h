@@ -19,6 +19,8 @@ struct Capture {
     std::uint32_t at(int x, int y) const { return pixels.at(std::size_t(y) * std::size_t(width) + std::size_t(x)); }
     // The colour that most pixels of the rectangle have.
     std::uint32_t commonest(const RECT& area) const;
+    // How many pixels of the rectangle have the colour.
+    int count(const RECT& area, std::uint32_t colour) const;
 };
 
 // The window's client area as the screen shows it. Copies from the screen,
