@@ -102,21 +102,14 @@ bool sendAll(int fd, std::string_view bytes)
     return true;
 }
 
-// Tokens travel one to a line; a token with a line break in it is no token.
+// One line a value; a token with a line break in it is no token.
 std::string requestText()
 {
-    std::string text;
-    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-        const char* value = std::getenv(name);
-        std::string_view token = value ? value : "";
-        if (token.find('\n') != std::string_view::npos || token.size() > kMaxRequest / 4)
-            token = {};
-        text += name;
-        text += '=';
-        text += token;
-        text += '\n';
-    }
-    return text;
+    const char* value = std::getenv("XDG_ACTIVATION_TOKEN");
+    std::string_view token = value ? value : "";
+    if (token.find('\n') != std::string_view::npos || token.size() > kMaxRequest / 2)
+        token = {};
+    return "XDG_ACTIVATION_TOKEN=" + std::string(token) + "\n";
 }
 
 RaiseRequest parseRequest(std::string_view text)
@@ -129,14 +122,8 @@ RaiseRequest parseRequest(std::string_view text)
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end + 1);
         const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        const std::string_view key = line.substr(0, equals);
-        const std::string_view value = line.substr(equals + 1);
-        if (key == "XDG_ACTIVATION_TOKEN")
-            request.activationToken = value;
-        else if (key == "DESKTOP_STARTUP_ID")
-            request.startupId = value;
+        if (equals != std::string_view::npos && line.substr(0, equals) == "XDG_ACTIVATION_TOKEN")
+            request.activationToken = line.substr(equals + 1);
     }
     return request;
 }

@@ -3,8 +3,8 @@
 // the abstract namespace, named after the user and the device and inode of the
 // program folder. The kernel frees the name with the socket's last descriptor,
 // so a game that crashes or is killed leaves nothing behind, and nothing is
-// ever written to the folder. A later start connects, hands over the tokens
-// that let a window come to the front, and waits until the holder says its
+// ever written to the folder. A later start connects, hands over the token
+// that lets a window come to the front, and waits until the holder says its
 // window is there. Showing the window is left to the toolkit's guard.
 
 #include <functional>
@@ -13,11 +13,10 @@
 
 namespace trevnik::platform::posix {
 
-// What a later start hands the holder: the activation tokens that its
-// launcher gave it, empty when it had none.
+// What a later start hands the holder: the activation token that its
+// launcher gave it (XDG_ACTIVATION_TOKEN, Wayland), empty when it had none.
 struct RaiseRequest {
-    std::string activationToken;  // XDG_ACTIVATION_TOKEN (Wayland)
-    std::string startupId;        // DESKTOP_STARTUP_ID (X11)
+    std::string activationToken;
 };
 
 // The holder's socket. Destroying it frees the name.
@@ -48,7 +47,7 @@ struct SocketClaim {
 };
 
 // Claims the program folder for this process, or asks its holder to come
-// forward with this process's own activation tokens. Neither field set: the
+// forward with this process's own activation token. Neither field set: the
 // guard could not be set up (the folder cannot be examined, the system
 // refuses a socket, or another user has the name).
 SocketClaim claimFolder(const std::string& programFolder);

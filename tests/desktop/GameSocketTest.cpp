@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -89,7 +90,7 @@ protected:
     ScratchFolder scratch;
 };
 
-TEST_F(GameSocketTest, laterStartOfTheSameFolder_asksTheHolderWithItsTokens)
+TEST_F(GameSocketTest, laterStartOfTheSameFolder_asksTheHolderWithItsToken)
 {
     auto first = claimFolder(game());
     ASSERT_NE(first.held, nullptr);
@@ -97,7 +98,6 @@ TEST_F(GameSocketTest, laterStartOfTheSameFolder_asksTheHolderWithItsTokens)
     Holder holder(std::move(first.held));
 
     const ScopedEnv token("XDG_ACTIVATION_TOKEN", "wayland-token-1");
-    const ScopedEnv startup("DESKTOP_STARTUP_ID", "launcher-42_TIME1234");
     const std::string spellings[] = {game(), game() + "/", scratch.file("link"), scratch.file("copy") + "/../game"};
     for (const std::string& spelling : spellings) {
         SCOPED_TRACE(spelling);
@@ -108,14 +108,13 @@ TEST_F(GameSocketTest, laterStartOfTheSameFolder_asksTheHolderWithItsTokens)
     const auto requests = holder.requests();
     ASSERT_EQ(requests.size(), std::size(spellings)) << "each later start waits for its answer";
     EXPECT_EQ(requests[0].activationToken, "wayland-token-1");
-    EXPECT_EQ(requests[0].startupId, "launcher-42_TIME1234");
 
-    const ScopedEnv noToken("XDG_ACTIVATION_TOKEN", std::nullopt);
-    const ScopedEnv brokenId("DESKTOP_STARTUP_ID", "two\nlines");
-    EXPECT_TRUE(claimFolder(game()).heldElsewhere);
-    const auto last = holder.requests().back();
-    EXPECT_EQ(last.activationToken, "");
-    EXPECT_EQ(last.startupId, "");
+    // None, or one that cannot travel on its line.
+    for (const auto& none : {std::optional<std::string>(), std::optional<std::string>("two\nlines")}) {
+        const ScopedEnv noToken("XDG_ACTIVATION_TOKEN", none);
+        EXPECT_TRUE(claimFolder(game()).heldElsewhere);
+        EXPECT_EQ(holder.requests().back().activationToken, "");
+    }
 }
 
 TEST_F(GameSocketTest, copyInAnotherFolder_isAnotherGame)
