@@ -124,14 +124,17 @@ PeFile builtTrevnik()
 
 TEST(ImportTableTest, trevnikImportsOnlyDllsOfTheSystemItself)
 {
-    // What the program and its statically linked run-time need, all part
-    // of every Windows since 10 (the api-ms-win-crt sets are the UCRT's).
+    // What the program and its statically linked run-time use today, every
+    // one part of Windows itself; msvcrt.dll, or the UCRT's api-ms-win-crt
+    // sets should the tool chain change. A new DLL here is a decision.
     const std::set<std::string> system = {
-        "kernel32.dll", "user32.dll",   "gdi32.dll",  "comctl32.dll", "shell32.dll", "ole32.dll",
-        "oleaut32.dll", "advapi32.dll", "msvcrt.dll", "shlwapi.dll",  "uxtheme.dll",
+        "kernel32.dll", "user32.dll", "gdi32.dll",    "comctl32.dll",
+        "shell32.dll",  "ole32.dll",  "oleaut32.dll", "msvcrt.dll",
     };
     const PeFile pe = builtTrevnik();
-    ASSERT_FALSE(pe.imports.empty());
+    for (const char* needed : {"kernel32.dll", "user32.dll"})
+        EXPECT_NE(std::find(pe.imports.begin(), pe.imports.end(), needed), pe.imports.end())
+            << needed << " is not imported: the import table was misread";
     for (const std::string& dll : pe.imports) {
         EXPECT_TRUE(system.count(dll) || dll.rfind("api-ms-win-crt-", 0) == 0) << dll << " is not a system DLL";
         for (const char* runtime : {"libstdc++", "libgcc", "libwinpthread"})

@@ -45,13 +45,17 @@ bool handled(HWND window, UINT message, WPARAM wParam = 0)
 // Answers questions of the 7 times table, each right or wrong at random,
 // until the program dies. `done` is what the program has saved; while a
 // submission is in flight `inFlight` is what it is saving.
-void answerUntilKilled(TrevnikProcess& program, std::mt19937& random, Scores& done, Scores& inFlight,
-                       bool& flying)
+struct Controls {
+    HWND cmd7;
+    HWND submit;
+    HWND answerBox;
+    HWND question;
+};
+
+void answerUntilKilled(TrevnikProcess& program, const Controls& c, std::mt19937& random, Scores& done,
+                       Scores& inFlight, bool& flying)
 {
-    const HWND cmd7 = program.control("Cmd7");
-    const HWND submit = program.control("CmdSubmit");
-    const HWND answerBox = program.control("TxtAnswer");
-    const HWND question = program.control("LblQuestion");
+    const auto [cmd7, submit, answerBox, question] = c;
     for (;;) {
         if (!handled(cmd7, BM_CLICK))
             return;
@@ -104,13 +108,16 @@ TEST(KilledSaveTest, killedWhileAnswering_leavesTheOldOrTheNewTableAndTheNextSta
         Scores done = saved;
         Scores inFlight;
         bool flying = false;
+        const Controls controls{program.control("Cmd7"), program.control("CmdSubmit"),
+                                program.control("TxtAnswer"), program.control("LblQuestion")};
         const auto delay = std::chrono::microseconds(runTime(random));
-        std::thread killer([&program, delay] {
-            std::this_thread::sleep_for(delay);
-            TerminateProcess(program.handle(), 77);
-        });
-        answerUntilKilled(program, random, done, inFlight, flying);
-        killer.join();
+        {
+            const std::jthread killer([&program, delay] {
+                std::this_thread::sleep_for(delay);
+                TerminateProcess(program.handle(), 77);
+            });
+            answerUntilKilled(program, controls, random, done, inFlight, flying);
+        }
         ASSERT_EQ(WaitForSingleObject(program.handle(), DWORD(testing::kPatience.count())), WAIT_OBJECT_0);
         if (::testing::Test::HasFatalFailure())
             return;

@@ -8,10 +8,12 @@
 #include "tests/Fakes.h"
 #include "tests/windows/RedirectedDesktop.h"
 #include "tests/windows/ShellLink.h"
+#include "windows/FrmApp.h"
 #include "windows/FrmInst.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -29,6 +31,19 @@ using testing::waitUntil;
 
 const char* const kRight = "That is correct. Well done!";
 const char* const kWrong = "That is not correct. Have another try.";
+
+// Lines as a label shows them: a system label breaks a line at a carriage
+// return, a line feed or both, so the toolkit may hand it either.
+std::string asShown(std::string text)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        lines += text[i] == '\r' ? '\n' : text[i];
+    }
+    return lines;
+}
 
 class PlayTest : public ::testing::Test {
 protected:
@@ -50,17 +65,23 @@ protected:
     int chooseTable(TrevnikProcess& program, int table)
     {
         clickOn(program.control("Cmd" + std::to_string(table)));
+        program.waitForInputHandled(program.frmApp());
         int multiplier = 0;
         int shownTable = 0;
         std::string question;
         const bool posed = waitUntil([&] {
+            if (!program.text("LblFeedback").empty() || !program.text("TxtAnswer").empty() ||
+                program.focusName() != "TxtAnswer")
+                return false;
+            // Last: the click has been handled once the rest holds.
             question = program.text("LblQuestion");
-            return testing::parseQuestion(question, multiplier, shownTable) && program.text("LblFeedback").empty() &&
-                   program.text("TxtAnswer").empty() && program.focusName() == "TxtAnswer";
+            return testing::parseQuestion(question, multiplier, shownTable);
         });
         EXPECT_TRUE(posed) << "question '" << question << "', feedback '" << program.text("LblFeedback")
                            << "', answer box '" << program.text("TxtAnswer") << "', focus on "
                            << program.focusName();
+        if (!posed)
+            return 0;
         EXPECT_EQ(shownTable, table) << question;
         EXPECT_GE(multiplier, 1) << question;
         EXPECT_LE(multiplier, 11) << question;
@@ -79,6 +100,8 @@ protected:
     void answer(TrevnikProcess& program, int table, bool right, bool byEnter)
     {
         const int product = chooseTable(program, table);
+        if (HasFailure())
+            return;
         typeAnswer(program, std::to_string(right ? product : product + 1));
         if (byEnter)
             pressKey(VK_RETURN);
@@ -90,8 +113,10 @@ protected:
 
     void expectJudged(TrevnikProcess& program, bool right)
     {
-        EXPECT_TRUE(waitUntil([&] { return program.text("LblFeedback") == (right ? kRight : kWrong); }))
-            << "feedback: '" << program.text("LblFeedback") << "'";
+        if (!waitUntil([&] { return program.text("LblFeedback") == (right ? kRight : kWrong); })) {
+            ADD_FAILURE() << "feedback: '" << program.text("LblFeedback") << "'";
+            return;
+        }
         EXPECT_TRUE(testing::waitForCells(program, scores));
         EXPECT_TRUE(testing::waitForFile(scoreFile, scores.fileBytes()));
     }
@@ -176,7 +201,8 @@ TEST_F(PlayTest, tenAnswersByEnterAndByTheButton_areJudgedShownAndSavedEachTime)
         } else {
             answer(*program, r.table, r.right, r.submit == Submit::Enter);
         }
-        if (::testing::Test::HasFatalFailure())
+        // One wrong round makes every later one wait in vain.
+        if (HasFailure())
             return;
     }
     EXPECT_EQ(scores.correct[7], 2);
@@ -219,6 +245,8 @@ TEST_F(PlayTest, emptyAndNonNumericAnswers_showTheirMessageInARealDialogAndCount
         expectDismissed(*program, dialog);
         EXPECT_EQ(program->text("LblFeedback"), "");
         EXPECT_EQ(program->text("TxtAnswer"), c.typed);
+        if (HasFailure())
+            return;
     }
     EXPECT_TRUE(testing::cellsShow(*program, Scores{}));
     EXPECT_TRUE(testing::waitForFile(scoreFile, Scores{}.fileBytes()));
@@ -232,7 +260,7 @@ TEST_F(PlayTest, instructionsOpenedTwice_isOneWindowThatEnterClosesAndEscapeLeav
     const HWND frmInst = program->waitForFrmInst();
     const HWND lbl1 = testing::controlOf(frmInst, testing::frmInstNames(), "Lbl1");
     ASSERT_NE(lbl1, nullptr);
-    EXPECT_EQ(testing::windowText(lbl1), windows::instructionText());
+    EXPECT_EQ(asShown(testing::windowText(lbl1)), asShown(windows::instructionText()));
     EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == frmInst; })) << "the instructions are not active";
     EXPECT_TRUE(program->waitForFocusOn("FrmInst.CmdClose"));
     EXPECT_EQ(GetWindow(frmInst, GW_OWNER), nullptr) << "the instructions window has an owner";
@@ -257,8 +285,8 @@ TEST_F(PlayTest, instructionsOpenedTwice_isOneWindowThatEnterClosesAndEscapeLeav
 
     clickOn(program->control("CmdInst"));
     const HWND again = program->waitForFrmInst();
-    EXPECT_EQ(testing::windowText(testing::controlOf(again, testing::frmInstNames(), "Lbl1")),
-              windows::instructionText());
+    EXPECT_EQ(asShown(testing::windowText(testing::controlOf(again, testing::frmInstNames(), "Lbl1"))),
+              asShown(windows::instructionText()));
 }
 
 TEST_F(PlayTest, tab_walksTheWholeOrderAndShiftTabWalksItBack)
@@ -330,6 +358,29 @@ TEST_F(PlayTest, saveAndExit_endsWithCodeZeroAndWritesTheFileEvenWithTheInstruct
     ASSERT_TRUE(program->waitForExit(exitCode)) << "Save and Exit left the program running";
     EXPECT_EQ(exitCode, 0u);
     EXPECT_EQ(testing::readFileBytes(scoreFile), scores.fileBytes());
+}
+
+TEST_F(PlayTest, startedMaximisedAsTheShortcutAsks_keepsTheLayoutInTheTopLeftCorner)
+{
+    TrevnikProcess program(exe, scratch.path().string(), SW_SHOWMAXIMIZED);
+    const HWND frmApp = program.frmApp();
+    ASSERT_TRUE(waitUntil([&] { return IsZoomed(frmApp) != 0; })) << "the window is not maximised";
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    RECT client{};
+    GetClientRect(frmApp, &client);
+    EXPECT_GT(client.right, MulDiv(windows::frmAppLayout().clientWidth, dpi, 1440));
+    // Where the layout puts them, in twips, whatever the window's size.
+    for (const char* name : {"Cmd2", "LblS12", "WorksPic", "LblMailLink"}) {
+        const auto& layout = windows::frmAppLayout().controls;
+        const auto spec = std::find_if(layout.begin(), layout.end(), [&](const auto& c) { return c.name == name; });
+        RECT rect{};
+        GetWindowRect(program.control(name), &rect);
+        MapWindowPoints(nullptr, frmApp, reinterpret_cast<POINT*>(&rect), 2);
+        EXPECT_NEAR(rect.left, MulDiv(spec->rect.left, dpi, 1440), 1) << name;
+        EXPECT_NEAR(rect.top, MulDiv(spec->rect.top, dpi, 1440), 1) << name;
+    }
 }
 
 TEST_F(PlayTest, closedByItsTitleBar_keepsEveryAnswerForTheNextStart)

@@ -94,7 +94,31 @@ protected:
 
 TEST_F(ScreenshotTest, frmApp_isSavedAndShowsTheLayoutsColours)
 {
+    // Played as the Linux window test plays before its picture: three right
+    // answers to the first question of the 7 times table, then one wrong.
     const HWND frmApp = program->frmApp();
+    testing::clickOn(program->control("Cmd7"));
+    ASSERT_TRUE(program->waitForFocusOn("TxtAnswer"));
+    int multiplier = 0;
+    int table = 0;
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return testing::parseQuestion(program->text("LblQuestion"), multiplier, table); }));
+    testing::typeText(std::to_string(multiplier * 7));
+    testing::pressKey(VK_RETURN);
+    testing::pressKey(VK_RETURN);
+    testing::clickOn(program->control("CmdSubmit"));
+    testing::clickOn(program->control("TxtAnswer"));
+    testing::pressKey(VK_BACK);
+    testing::pressKey(VK_BACK);
+    testing::pressKey(VK_BACK);
+    testing::typeText(std::to_string(multiplier * 7 + 1));
+    testing::pressKey(VK_RETURN);
+    ASSERT_TRUE(testing::waitUntil([&] { return program->text("LblS7") == "2"; }));
+    // Off the answer box, whose blinking caret would never let the picture
+    // settle.
+    testing::pressKey(VK_TAB);
+    ASSERT_TRUE(program->waitForFocusOn("CmdInst"));
+
     const Capture shot = settledCapture(frmApp);
     testing::writePng(shot, screenshotPath("FrmApp.png"));
 
@@ -114,6 +138,8 @@ TEST_F(ScreenshotTest, frmApp_isSavedAndShowsTheLayoutsColours)
     };
     for (const Face& face : faces)
         EXPECT_EQ(hex(shot.commonest(clientRectOf(program->control(face.control)))), face.colour) << face.control;
+    for (const char* red : {"LblQuestion", "LblFeedback"})
+        EXPECT_GT(shot.count(clientRectOf(program->control(red)), 0xFF0000), 0) << red << " is not written in red";
 }
 
 TEST_F(ScreenshotTest, frmInst_isSavedAndShowsItsGreenBackAndASystemButton)

@@ -93,8 +93,26 @@ std::string builtTrevnik()
               "TREVNIK_WINE_DISPLAY=:N";
 }
 
+// With no window manager on the X server, Wine waits 2 s for one each time
+// a window of a "managed" program hides, so a dismissed message box would
+// keep the main window disabled that long. Real Windows has no such wait;
+// neither has Wine for a program it does not leave to a window manager.
+void leaveTrevnikUnmanaged()
+{
+    if (!runsOnWine())
+        return;
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\Trevnik.exe\\X11 Driver", 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot open Wine's settings for Trevnik.exe");
+    const wchar_t no[] = L"N";
+    RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(no), sizeof no);
+    RegCloseKey(key);
+}
+
 std::string installTrevnik(const std::string& parent, const std::string& folderName)
 {
+    leaveTrevnikUnmanaged();
     const std::string folder = parent + "\\" + folderName;
     if (!CreateDirectoryW(wideFromUtf8(folder).c_str(), nullptr))
         throw std::runtime_error("cannot make '" + folder + "': error " + std::to_string(GetLastError()));
@@ -106,16 +124,19 @@ std::string installTrevnik(const std::string& parent, const std::string& folderN
 
 std::string windowText(HWND window)
 {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, UINT(kPatience.count()), &length))
-        throw std::runtime_error("the window does not answer WM_GETTEXTLENGTH");
-    std::wstring text(length + 1, L'\0');
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
-                             UINT(kPatience.count()), &copied))
-        throw std::runtime_error("the window does not answer WM_GETTEXT");
-    text.resize(std::min<std::size_t>(copied, length));
-    return utf8FromWide(text);
+    // One WM_GETTEXT into a buffer with room to spare: a length asked for
+    // first may be out of date by the time the text is read.
+    for (std::size_t size = 256;; size *= 4) {
+        std::wstring text(size, L'\0');
+        DWORD_PTR copied = 0;
+        if (!SendMessageTimeoutW(window, WM_GETTEXT, size, reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+                                 UINT(kPatience.count()), &copied))
+            throw std::runtime_error("the window does not answer WM_GETTEXT");
+        if (copied + 1 < size) {
+            text.resize(copied);
+            return utf8FromWide(text);
+        }
+    }
 }
 
 std::string className(HWND window)
@@ -228,10 +249,14 @@ void clickOn(HWND window)
     send({press, release});
 }
 
-TrevnikProcess::TrevnikProcess(const std::string& exe, const std::string& workingFolder)
+TrevnikProcess::TrevnikProcess(const std::string& exe, const std::string& workingFolder, int showCommand)
 {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    if (showCommand >= 0) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = WORD(showCommand);
+    }
     std::wstring commandLine = L"\"" + wideFromUtf8(exe) + L"\"";
     if (!CreateProcessW(wideFromUtf8(exe).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         wideFromUtf8(workingFolder).c_str(), &startup, &m_info))

@@ -68,8 +68,9 @@ struct MessageDialog {
 class TrevnikProcess {
 public:
     // Starts the program, with another folder than its own as the working
-    // directory, as a shortcut or a command prompt may.
-    TrevnikProcess(const std::string& exe, const std::string& workingFolder);
+    // directory, as a shortcut or a command prompt may; with a show command
+    // as a shortcut passes it on, when one is given.
+    TrevnikProcess(const std::string& exe, const std::string& workingFolder, int showCommand = -1);
     // Kills the program if it still runs.
     ~TrevnikProcess();
     TrevnikProcess(const TrevnikProcess&) = delete;
