@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace trevnik::platform::win32 {
 
@@ -38,6 +39,19 @@ bool isClick(ui::ControlKind kind, WORD code)
         break;
     }
     return false;
+}
+
+// How whoever started the program asks its first window to open: a shortcut
+// set to "Maximised", say. Read here, as Windows would on the first
+// ShowWindow, because Wine does not; normal when nobody asks.
+int startupShowCommand()
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    if ((startup.dwFlags & STARTF_USESHOWWINDOW) && startup.wShowWindow != SW_HIDE)
+        return startup.wShowWindow;
+    return SW_SHOWNORMAL;
 }
 
 bool isRepeat(const MSG& message)
@@ -322,7 +336,8 @@ void Win32Form::Impl::show()
     if (!shown) {
         shown = true;
         lastFocus = tabOrder.empty() ? nullptr : tabOrder.front();
-        ShowWindow(hwnd, SW_SHOWNORMAL);
+        static bool firstOfProcess = true;
+        ShowWindow(hwnd, std::exchange(firstOfProcess, false) ? startupShowCommand() : SW_SHOWNORMAL);
     } else {
         ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
     }
