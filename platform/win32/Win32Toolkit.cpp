@@ -95,9 +95,10 @@ struct Win32Form::Impl {
     bool hasIcon;
     UINT dpi = kDefaultDpi;
     HCURSOR pointer = nullptr;
-    UniqueWindow window;
     std::vector<std::unique_ptr<Win32Control>> controls;
     std::vector<HWND> tabOrder;
+    // Last, so that it goes first: its children still find their controls.
+    UniqueWindow window;
     // Where the focus was when the window was last deactivated.
     HWND lastFocus = nullptr;
     bool constructed = false;
