@@ -1,7 +1,8 @@
 // Trevnik.exe answering as fast as it can is ended with TerminateProcess at
-// random moments. After every kill the score file holds the whole table
-// either as it stood before the answer in flight or as that answer left it,
-// never a torn or empty file, and the next start shows exactly that.
+// random moments while it judges and saves an answer. After every kill the
+// score file holds the whole table either as it stood before that answer or
+// as the answer left it, never a torn or empty file, and the next start shows
+// exactly that.
 
 #include "TrevnikProcess.h"
 
@@ -13,18 +14,16 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <thread>
+#include <stdexcept>
 
 namespace trevnik {
 namespace {
 
+using Clock = std::chrono::steady_clock;
 using testing::Scores;
 using testing::TrevnikProcess;
 
 constexpr int kRounds = 100;
-// A round answers for a random time up to this before it is killed: long
-// enough for several saves, so most kills land inside one.
-constexpr int kLongestRunMicroseconds = 40000;
 
 unsigned chooseSeed()
 {
@@ -42,55 +41,62 @@ bool handled(HWND window, UINT message, WPARAM wParam = 0)
                                &result) != 0;
 }
 
-// Answers questions of the 7 times table, each right or wrong at random,
-// until the program dies. `done` is what the program has saved; while a
-// submission is in flight `inFlight` is what it is saving.
-struct Controls {
-    HWND cmd7;
-    HWND submit;
-    HWND answerBox;
-    HWND question;
-};
+// Plays the 7 times table on a running program by messages, as fast as it
+// answers them.
+class Player {
+public:
+    explicit Player(TrevnikProcess& program)
+        : m_cmd7(program.control("Cmd7")),
+          m_submit(program.control("CmdSubmit")),
+          m_answer(program.control("TxtAnswer")),
+          m_question(program.control("LblQuestion"))
+    {
+    }
 
-void answerUntilKilled(TrevnikProcess& program, const Controls& c, std::mt19937& random, Scores& done,
-                       Scores& inFlight, bool& flying)
-{
-    const auto [cmd7, submit, answerBox, question] = c;
-    for (;;) {
-        if (!handled(cmd7, BM_CLICK))
-            return;
+    // Poses a question and types an answer to it, right or wrong at random;
+    // returns the answer's verdict.
+    bool prepare(std::mt19937& random)
+    {
+        if (!handled(m_cmd7, BM_CLICK))
+            throw std::runtime_error("the program died choosing a table");
         int multiplier = 0;
         int table = 0;
-        try {
-            if (!testing::parseQuestion(testing::windowText(question), multiplier, table) || table != 7) {
-                ASSERT_FALSE(program.running()) << "no question of the 7 times table";
-                return;
-            }
-        } catch (const std::runtime_error&) {
-            return;
-        }
+        const std::string question = testing::windowText(m_question);
+        if (!testing::parseQuestion(question, multiplier, table) || table != 7)
+            throw std::runtime_error("the question is '" + question + "'");
         const bool right = std::bernoulli_distribution(0.5)(random);
         for (const char digit : std::to_string(right ? multiplier * 7 : multiplier * 7 + 3))
-            if (!handled(answerBox, WM_CHAR, WPARAM(digit)))
-                return;
-        inFlight = done;
-        inFlight.count(7, right);
-        flying = true;
-        if (!handled(submit, BM_CLICK))
-            return;
-        done = inFlight;
-        flying = false;
+            if (!handled(m_answer, WM_CHAR, WPARAM(digit)))
+                throw std::runtime_error("the program died while an answer was typed");
+        return right;
     }
-}
+
+    // Submits and returns once the answer is judged and saved: how long
+    // that took.
+    Clock::duration submit()
+    {
+        const auto start = Clock::now();
+        if (!handled(m_submit, BM_CLICK))
+            throw std::runtime_error("the program died judging an answer");
+        return Clock::now() - start;
+    }
+
+    void postSubmit() { PostMessageW(m_submit, BM_CLICK, 0, 0); }
+
+private:
+    HWND m_cmd7;
+    HWND m_submit;
+    HWND m_answer;
+    HWND m_question;
+};
 
 TEST(KilledSaveTest, killedWhileAnswering_leavesTheOldOrTheNewTableAndTheNextStartShowsIt)
 {
     ASSERT_TRUE(testing::haveDisplay());
     const unsigned seed = chooseSeed();
     SCOPED_TRACE("seed " + std::to_string(seed) + "; TREVNIK_KILL_SEED=" + std::to_string(seed) +
-                 " repeats the kill times");
+                 " repeats the choices of answers and kill times");
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> runTime(0, kLongestRunMicroseconds);
 
     testing::ScratchFolder scratch;
     const std::string folder = testing::installTrevnik(scratch.path().string(), "Kid's 100% games");
@@ -98,49 +104,57 @@ TEST(KilledSaveTest, killedWhileAnswering_leavesTheOldOrTheNewTableAndTheNextSta
     const std::string scoreFile = folder + "\\MultData.txt";
 
     Scores saved;
-    int killedInFlight = 0;
+    int keptOld = 0;
+    int keptNew = 0;
     for (int round = 1; round <= kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         TrevnikProcess program(exe, scratch.path().string());
         program.frmApp();
         ASSERT_TRUE(testing::cellsShow(program, saved)) << "after the kill before";
 
+        // A few answers judged to the end, the last of them timed; then one
+        // more submitted and the program killed at a random moment within
+        // about as long as that took, so that most kills land in its save.
+        Player player(program);
         Scores done = saved;
-        Scores inFlight;
-        bool flying = false;
-        const Controls controls{program.control("Cmd7"), program.control("CmdSubmit"),
-                                program.control("TxtAnswer"), program.control("LblQuestion")};
-        const auto delay = std::chrono::microseconds(runTime(random));
-        {
-            const std::jthread killer([&program, delay] {
-                std::this_thread::sleep_for(delay);
-                TerminateProcess(program.handle(), 77);
-            });
-            answerUntilKilled(program, controls, random, done, inFlight, flying);
+        Clock::duration took{};
+        for (int warmUp = std::uniform_int_distribution(1, 3)(random); warmUp > 0; --warmUp) {
+            const bool right = player.prepare(random);
+            took = player.submit();
+            done.count(7, right);
         }
+        Scores next = done;
+        next.count(7, player.prepare(random));
+        const auto killAt = std::chrono::duration_cast<Clock::duration>(
+            took * std::uniform_real_distribution(0.0, 1.5)(random));
+        const auto submitted = Clock::now();
+        player.postSubmit();
+        // Sleeping would round the moment up to the scheduler's tick.
+        while (Clock::now() - submitted < killAt) {
+        }
+        TerminateProcess(program.handle(), 77);
         ASSERT_EQ(WaitForSingleObject(program.handle(), DWORD(testing::kPatience.count())), WAIT_OBJECT_0);
-        if (::testing::Test::HasFatalFailure())
-            return;
 
         const std::string bytes = testing::readFileBytes(scoreFile);
+        const auto after = std::chrono::duration_cast<std::chrono::microseconds>(killAt).count();
         if (bytes == done.fileBytes()) {
-            saved = done;
+            ++keptOld;
         } else {
-            ASSERT_TRUE(flying && bytes == inFlight.fileBytes())
-                << "killed after " << delay.count() << " us; the file holds\n"
-                << bytes << "\nnot the saved table\n"
-                << done.fileBytes() << (flying ? "\nnor the one in flight\n" + inFlight.fileBytes() : "");
-            saved = inFlight;
+            ASSERT_EQ(bytes, next.fileBytes()) << "killed " << after << " us after the submission; the table "
+                                               << "before it was\n" << done.fileBytes();
+            ++keptNew;
+            done = next;
         }
-        killedInFlight += flying ? 1 : 0;
+        saved = done;
     }
     // The last kill's file, shown by one more start.
     TrevnikProcess program(exe, scratch.path().string());
     program.frmApp();
     EXPECT_TRUE(testing::cellsShow(program, saved));
-    EXPECT_GT(saved.correct[7] + saved.incorrect[7], 0) << "no answer was ever saved";
-    // Not a figure to meet: shows that the kills land inside saves at all.
-    EXPECT_GT(killedInFlight, 0) << "no kill came while an answer was being judged and saved";
+    // Kills on both sides of the save's end: the moments fell inside the
+    // saves, not all before or all after them.
+    EXPECT_GT(keptOld, 0) << "every kill came after the save had ended";
+    EXPECT_GT(keptNew, 0) << "every kill came before the save had ended";
 }
 
 }  // namespace
