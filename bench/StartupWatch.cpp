@@ -1,26 +1,31 @@
 // Starts a program on the X display and measures, from just before its exec,
 // when its main window is mapped, when that window first shows anything but
-// black (its first frame), and when it shows the expected colour at a known
-// pixel. Then reads the program's peak resident memory, closes the window as
+// black (its first frame), when it shows the expected colour at a known
+// pixel, and when it last changed before it settled (its first complete
+// frame). Then reads the program's peak resident memory, closes the window as
 // a window manager would, and prints one line:
 //
-//   map_ms=12.3 frame_ms=45.1 paint_ms=45.6 cpu_ms=30.1 hwm_kb=54321 grabs=2 grab_us=410.2 status=0
+//   map_ms=12.3 frame_ms=45.1 paint_ms=45.6 complete_ms=45.6 cpu_ms=30.1 hwm_kb=54321 grabs=2 grab_us=410.2 status=0
 //
-// cpu_ms is the CPU time the program had used when its painted frame was
-// seen, which drifts less than wall time on a busy machine.
+// The settling time runs from the expected colour; complete_ms is the last
+// change before it ran out. cpu_ms is the CPU time the program had used when
+// the expected colour was seen, which drifts less than wall time on a busy
+// machine.
 //
 // The watcher costs the program nothing until it draws: it sleeps in the X
 // connection until a window of the expected size is mapped and the server
 // reports drawing on the screen (the DAMAGE extension, on the root window,
-// which is set up before the program starts), and only then copies the whole
-// window through shared memory (MIT-SHM) to look at it. grab_us is the
-// mean time of one such copy and look, so that its cost can be judged. The
-// screen must be black where the window will be, as a fresh Xvfb's is.
+// which is set up before the program starts). Each report names the area
+// drawn, and only that area is copied, through memory shared with the server
+// (MIT-SHM), into the watcher's own copy of the window, which starts black:
+// the screen must be black where the window will be, as a fresh Xvfb's is.
+// grabs is the number of copies (reports waiting together make one), grab_us
+// the mean time of one copy and look.
 //
 // Usage: startup_watch WIDTHxHEIGHT X,Y RRGGBB [--settle-ms N] [--timeout-ms N]
 //                      -- PROGRAM [ARG...]
-// Defaults: 200 ms of settling before the memory is read, 20 s until it gives
-// up. Exit status 1 when no frame was seen.
+// Defaults: 200 ms of settling after the back colour before the memory is
+// read, 20 s until it gives up. Exit status 1 when no frame was seen.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -34,6 +39,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +49,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,73 +111,133 @@ unsigned long pixelFor(Display* display, unsigned rgb)
     return colour.pixel;
 }
 
-// A copy of a window's or the screen's pixels in memory shared with the X
-// server, so that looking at a whole frame costs one copy in the server.
-class Grab {
+// A drawable's pixels as the watcher last saw them, starting all black. Kept
+// up to date one damaged rectangle at a time, copied through memory shared
+// with the X server, so that following a window that draws piece by piece
+// costs copies of the pieces only.
+class Copy {
 public:
-    Grab(Display* display, Visual* visual, int depth, int width, int height) : m_display(display)
+    Copy(Display* display, Drawable drawable, Visual* visual, int depth, int width, int height)
+        : m_display(display), m_drawable(drawable), m_visual(visual), m_depth(unsigned(depth)), m_width(width),
+          m_height(height)
     {
-        m_image = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &m_segment, unsigned(width),
+        m_whole = XShmCreateImage(display, visual, m_depth, ZPixmap, nullptr, &m_segment, unsigned(width),
                                   unsigned(height));
-        if (!m_image)
+        if (!m_whole || m_whole->bits_per_pixel % 8 != 0)
             return;
-        m_segment.shmid = shmget(IPC_PRIVATE, std::size_t(m_image->bytes_per_line) * std::size_t(height),
-                                 IPC_CREAT | 0600);
+        m_segment.shmid = shmget(IPC_PRIVATE, bytes(), IPC_CREAT | 0600);
         if (m_segment.shmid < 0)
             return;
-        m_segment.shmaddr = m_image->data = static_cast<char*>(shmat(m_segment.shmid, nullptr, 0));
+        m_segment.shmaddr = m_whole->data = static_cast<char*>(shmat(m_segment.shmid, nullptr, 0));
         // Marked for removal at once: the segment goes when both sides detach.
         shmctl(m_segment.shmid, IPC_RMID, nullptr);
         m_segment.readOnly = False;
-        m_attached = m_image->data != reinterpret_cast<char*>(-1) && XShmAttach(display, &m_segment);
+        m_attached = m_whole->data != reinterpret_cast<char*>(-1) && XShmAttach(display, &m_segment);
         XSync(display, False);
+        m_pixels.assign(bytes(), 0);
+        m_colourBits = m_whole->red_mask | m_whole->green_mask | m_whole->blue_mask;
     }
-    ~Grab()
+    ~Copy()
     {
         if (m_attached) {
             XShmDetach(m_display, &m_segment);
             XSync(m_display, False);
         }
-        if (m_image) {
-            if (m_image->data && m_image->data != reinterpret_cast<char*>(-1))
-                shmdt(m_image->data);
-            m_image->data = nullptr;
-            XDestroyImage(m_image);
+        if (m_whole) {
+            if (m_whole->data && m_whole->data != reinterpret_cast<char*>(-1))
+                shmdt(m_whole->data);
+            m_whole->data = nullptr;
+            XDestroyImage(m_whole);
         }
     }
-    Grab(const Grab&) = delete;
-    Grab& operator=(const Grab&) = delete;
+    Copy(const Copy&) = delete;
+    Copy& operator=(const Copy&) = delete;
 
     bool ok() const { return m_attached; }
-    bool take(Drawable drawable) { return XShmGetImage(m_display, drawable, m_image, 0, 0, AllPlanes); }
 
-    bool anyNotBlack() const
+    struct Refresh {
+        bool drawn = false;    // the rectangle holds a pixel that is not black
+        bool changed = false;  // and differs from what was seen there before
+    };
+    // Copies the rectangle again (in the drawable's coordinates; clipped).
+    Refresh refresh(int x, int y, int width, int height)
     {
-        const unsigned long colourBits = m_image->red_mask | m_image->green_mask | m_image->blue_mask;
-        if (m_image->bits_per_pixel == 32) {
-            const auto mask = std::uint32_t(colourBits);
-            for (int y = 0; y < m_image->height; ++y) {
-                const auto* row = reinterpret_cast<const std::uint32_t*>(m_image->data + y * m_image->bytes_per_line);
-                for (int x = 0; x < m_image->width; ++x)
-                    if (row[x] & mask)
-                        return true;
+        const int left = std::max(x, 0), top = std::max(y, 0);
+        const int right = std::min(x + width, m_width), bottom = std::min(y + height, m_height);
+        Refresh result;
+        if (right <= left || bottom <= top)
+            return result;
+        // A header over the start of the shared segment, as large as the
+        // rectangle, so that the server copies just that.
+        XImage* part = XShmCreateImage(m_display, m_visual, m_depth, ZPixmap, m_segment.shmaddr, &m_segment,
+                                       unsigned(right - left), unsigned(bottom - top));
+        if (!part)
+            return result;
+        if (XShmGetImage(m_display, m_drawable, part, left, top, AllPlanes)) {
+            const std::size_t pixelBytes = std::size_t(m_whole->bits_per_pixel / 8);
+            const std::size_t rowBytes = std::size_t(right - left) * pixelBytes;
+            for (int row = 0; row < bottom - top; ++row) {
+                const char* seen = part->data + std::size_t(row) * std::size_t(part->bytes_per_line);
+                char* kept = m_pixels.data() + std::size_t(top + row) * std::size_t(m_whole->bytes_per_line) +
+                             std::size_t(left) * pixelBytes;
+                if (!result.drawn)
+                    result.drawn = anyNotBlack(part, row);
+                if (std::memcmp(kept, seen, rowBytes) != 0) {
+                    std::memcpy(kept, seen, rowBytes);
+                    result.changed = true;
+                }
             }
-            return false;
         }
-        for (int y = 0; y < m_image->height; ++y)
-            for (int x = 0; x < m_image->width; ++x)
-                if (XGetPixel(m_image, x, y) & colourBits)
-                    return true;
+        part->data = nullptr;  // the segment's, not the header's
+        XDestroyImage(part);
+        return result;
+    }
+
+    bool anyNotBlack(XImage* image, int row) const
+    {
+        if (image->bits_per_pixel == 32) {
+            const auto mask = std::uint32_t(m_colourBits);
+            const auto* pixels =
+                reinterpret_cast<const std::uint32_t*>(image->data + std::size_t(row) * std::size_t(image->bytes_per_line));
+            return std::any_of(pixels, pixels + image->width, [mask](std::uint32_t p) { return (p & mask) != 0; });
+        }
+        for (int column = 0; column < image->width; ++column) {
+            if (XGetPixel(image, column, row) & m_colourBits)
+                return true;
+        }
         return false;
     }
-    unsigned long pixel(int x, int y) const { return XGetPixel(m_image, x, y); }
+
+    unsigned long pixel(int x, int y) const
+    {
+        XImage view = *m_whole;
+        view.data = const_cast<char*>(m_pixels.data());
+        return XGetPixel(&view, x, y);
+    }
 
 private:
+    std::size_t bytes() const { return std::size_t(m_whole->bytes_per_line) * std::size_t(m_height); }
+
     Display* m_display;
+    Drawable m_drawable;
+    Visual* m_visual;
+    unsigned m_depth;
+    int m_width;
+    int m_height;
     XShmSegmentInfo m_segment{};
-    XImage* m_image = nullptr;
+    XImage* m_whole = nullptr;  // describes the whole drawable's layout
     bool m_attached = false;
+    std::vector<char> m_pixels;
+    unsigned long m_colourBits = 0;
 };
+
+XRectangle boundingBox(const XRectangle& a, const XRectangle& b)
+{
+    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const int right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
+    return XRectangle{short(left), short(top), static_cast<unsigned short>(right - left),
+                      static_cast<unsigned short>(bottom - top)};
+}
 
 // Asks the window to close, as a window manager's close button does.
 void requestClose(Display* display, Window window)
@@ -247,17 +314,17 @@ int main(int argc, char* argv[])
     // Without a window manager every top-level window is a child of the root,
     // so its mapping is reported here, and drawing in it damages the root.
     XSelectInput(display, root, SubstructureNotifyMask);
-    XDamageCreate(display, root, XDamageReportNonEmpty);
+    XDamageCreate(display, root, XDamageReportBoundingBox);
     const unsigned long expected = pixelFor(display, rgb);
     {
         // A window that has not drawn yet shows what the screen held there.
-        Grab screenGrab(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+        Copy screenCopy(display, root, DefaultVisual(display, screen), DefaultDepth(display, screen),
                         DisplayWidth(display, screen), DisplayHeight(display, screen));
-        if (!screenGrab.ok() || !screenGrab.take(root)) {
+        if (!screenCopy.ok()) {
             std::fprintf(stderr, "startup_watch: cannot copy the screen through shared memory\n");
             return 2;
         }
-        if (screenGrab.anyNotBlack()) {
+        if (screenCopy.refresh(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)).drawn) {
             std::fprintf(stderr, "startup_watch: the screen is not black; is another window open?\n");
             return 2;
         }
@@ -277,20 +344,23 @@ int main(int argc, char* argv[])
         _exit(127);
     }
 
-    const auto deadline = start + std::chrono::milliseconds(timeoutMs);
+    // Until the back colour is seen, then for the settling time after it.
+    auto deadline = start + std::chrono::milliseconds(timeoutMs);
     Window window = 0;
-    std::optional<Grab> grab;
+    int windowX = 0, windowY = 0;  // on the root, whose coordinates the damage is in
+    std::optional<Copy> copy;
     std::optional<Clock::time_point> mapped;
     std::optional<Clock::time_point> framed;
     std::optional<Clock::time_point> painted;
+    std::optional<Clock::time_point> changed;
     int grabs = 0;
     Clock::duration grabbing{};
     double cpuMs = 0;
     int exitStatus = 0;
     bool exited = false;
 
-    while (!painted && Clock::now() < deadline) {
-        while (!painted && XPending(display)) {
+    while (Clock::now() < deadline) {
+        while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == MapNotify && !window) {
@@ -299,8 +369,10 @@ int main(int argc, char* argv[])
                     attributes.height == height) {
                     mapped = Clock::now();
                     window = event.xmap.window;
-                    grab.emplace(display, attributes.visual, attributes.depth, width, height);
-                    if (!grab->ok()) {
+                    Window child = 0;
+                    XTranslateCoordinates(display, window, root, 0, 0, &windowX, &windowY, &child);
+                    copy.emplace(display, window, attributes.visual, attributes.depth, width, height);
+                    if (!copy->ok()) {
                         std::fprintf(stderr, "startup_watch: cannot copy the window through shared memory\n");
                         kill(pid, SIGKILL);
                         waitpid(pid, nullptr, 0);
@@ -308,14 +380,24 @@ int main(int argc, char* argv[])
                     }
                 }
             } else if (event.type == damageEvent + XDamageNotify) {
+                const Clock::time_point before = Clock::now();
                 const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+                // The reports that are waiting already, as one area and one
+                // copy, so that a window drawn in many pieces costs fewer.
+                XRectangle area = damage.area;
+                XEvent more;
+                while (XCheckTypedEvent(display, damageEvent + XDamageNotify, &more))
+                    area = boundingBox(area, reinterpret_cast<const XDamageNotifyEvent&>(more).area);
+                // Cleared before the copy: what is drawn after it is reported
+                // anew, and what was drawn before lies in this area.
                 XDamageSubtract(display, damage.damage, None, None);
                 if (!window)
                     continue;
-                const Clock::time_point before = Clock::now();
-                const bool taken = grab->take(window);
-                const bool drawn = taken && grab->anyNotBlack();
-                const bool backColour = drawn && grab->pixel(probeX, probeY) == expected;
+                const Copy::Refresh seen =
+                    copy->refresh(area.x - windowX, area.y - windowY, area.width, area.height);
+                const bool drawn = framed || seen.drawn;
+                const bool differs = seen.changed;
+                const bool backColour = drawn && copy->pixel(probeX, probeY) == expected;
                 const Clock::time_point after = Clock::now();
                 ++grabs;
                 grabbing += after - before;
@@ -323,14 +405,18 @@ int main(int argc, char* argv[])
                 // only confirms what it shows.
                 if (drawn && !framed)
                     framed = before;
-                if (backColour) {
+                if (differs)
+                    changed = before;
+                if (backColour && !painted) {
                     painted = before;
                     cpuMs = cpuMilliseconds(pid);
+                    // Let the program finish what it does right after its
+                    // first frame, so that its peak memory is that of a
+                    // running program and its last change is seen.
+                    deadline = before + std::chrono::milliseconds(settleMs);
                 }
             }
         }
-        if (painted)
-            break;
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             exited = true;
@@ -338,7 +424,7 @@ int main(int argc, char* argv[])
             break;
         }
         // Sleep until the X server says something, waking now and then to
-        // see whether the child died.
+        // see whether the child died or the time is up.
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
         const timespec wait{0, 5'000'000L};
         ppoll(&connection, 1, &wait, nullptr);
@@ -347,9 +433,6 @@ int main(int argc, char* argv[])
     long hwmKb = -1;
     if (!exited) {
         if (painted) {
-            // Let the program finish what it does right after its first frame,
-            // so that its peak memory is that of a running program.
-            usleep(useconds_t(settleMs) * 1000);
             hwmKb = peakResidentKb(pid);
             requestClose(display, window);
             exitStatus = reap(pid, std::chrono::milliseconds(5000));
@@ -359,7 +442,7 @@ int main(int argc, char* argv[])
             exitStatus = -1;
         }
     }
-    grab.reset();
+    copy.reset();
     XCloseDisplay(display);
 
     if (!painted) {
@@ -370,9 +453,10 @@ int main(int argc, char* argv[])
                               : "no window of the expected size was mapped");
         return 1;
     }
-    std::printf("map_ms=%.3f frame_ms=%.3f paint_ms=%.3f cpu_ms=%.3f hwm_kb=%ld grabs=%d grab_us=%.1f status=%d\n",
+    std::printf("map_ms=%.3f frame_ms=%.3f paint_ms=%.3f complete_ms=%.3f cpu_ms=%.3f hwm_kb=%ld grabs=%d grab_us=%.1f "
+                "status=%d\n",
                 millisecondsBetween(start, *mapped), millisecondsBetween(start, *framed),
-                millisecondsBetween(start, *painted), cpuMs, hwmKb, grabs,
+                millisecondsBetween(start, *painted), millisecondsBetween(start, *changed), cpuMs, hwmKb, grabs,
                 grabs ? std::chrono::duration<double, std::micro>(grabbing).count() / grabs : 0.0, exitStatus);
     return 0;
 }
