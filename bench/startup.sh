@@ -147,7 +147,7 @@ echo "peak RSS, Trevnik / baseline: $(ratio "$(medianOf trevnik hwm_kb %.0f)" "$
     "(target <= 1.25)"
 echo "huge score file / usual one: first frame $(roundRatio frame_ms huge trevnik)," \
     "peak RSS $(ratio "$(medianOf huge hwm_kb %.0f)" "$(medianOf trevnik hwm_kb %.0f)") (targets <= 1.10)"
-echo "watcher: one look at the whole window per drawing the server reports; mean" \
+echo "watcher: a copy of the area drawn per report of the server, after the map; mean" \
     "$(field trevnik grab_us | mean) us x $(field trevnik grabs | mean) (Trevnik)," \
     "$(field baseline grab_us | mean) us x $(field baseline grabs | mean) (baseline)"
 if ((quick)); then
