@@ -154,13 +154,22 @@ TEST_F(ResourcesTest, manifest_asksForCommonControlsSixAndPerMonitorDpiButNoCode
     EXPECT_EQ(manifest.find("<activeCodePage"), std::string::npos);
 }
 
-TEST_F(ResourcesTest, standInFonts_areWholeTrueTypeFiles)
+// Under Wine the host's own copies of these faces are installed, so the
+// toolkit never needs to register them there; what it would register on
+// Windows must still be fonts that GDI takes.
+TEST_F(ResourcesTest, standInFonts_areFontsThatGdiRegistersForTheProcess)
 {
     for (const wchar_t* name :
          {L"QUICKSAND_BOLD", L"LIBERATION_SANS_NARROW", L"LIBERATION_SANS_NARROW_BOLD", L"LIBERATION_SANS"}) {
-        const std::string font = resource(name, L"" TREVNIK_FONT_TYPE);
+        std::string font = resource(name, L"" TREVNIK_FONT_TYPE);
         ASSERT_GT(font.size(), 10000u) << utf8FromWide(name);
         EXPECT_EQ(font.substr(0, 4), std::string("\0\1\0\0", 4)) << utf8FromWide(name);
+        DWORD installed = 0;
+        HANDLE registered = AddFontMemResourceEx(font.data(), DWORD(font.size()), nullptr, &installed);
+        EXPECT_TRUE(registered) << utf8FromWide(name);
+        EXPECT_EQ(installed, 1u) << utf8FromWide(name);
+        if (registered)
+            RemoveFontMemResourceEx(registered);
     }
 }
 
