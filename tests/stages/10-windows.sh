@@ -13,6 +13,16 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
     -DTREVNIK_BUILD_BENCH=OFF -DTREVNIK_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cmake --build "$build" --target package >/dev/null
+# What a Windows player unzips: the program and the licences of its fonts.
+package=$(ls "$build"/Trevnik-*-win64.zip)
+listing=$(cmake -E chdir "$build" cmake -E tar tf "$package")
+for member in Trevnik.exe FONTS.md licences/OFL-Quicksand.txt licences/LICENSE-Liberation.txt licences/GPL-2.txt; do
+    if ! grep -qx "$member" <<<"$listing"; then
+        echo "$package lacks $member; it holds:" >&2
+        echo "$listing" >&2
+        exit 1
+    fi
+done
 
 # A fresh prefix for every run, so that no state of an earlier run (a
 # shortcut, a registry value) can make a test pass.
