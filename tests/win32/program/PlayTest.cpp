@@ -34,7 +34,7 @@ const char* const kWrong = "That is not correct. Have another try.";
 
 // Lines as a label shows them: a system label breaks a line at a carriage
 // return, a line feed or both, so the toolkit may hand it either.
-std::string asShown(std::string text)
+std::string asShown(const std::string& text)
 {
     std::string lines;
     for (std::size_t i = 0; i < text.size(); ++i) {
