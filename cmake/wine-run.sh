@@ -36,6 +36,14 @@ if [[ ! -f "$WINEPREFIX/.trevnik-ready" ]]; then
             echo "wine-run.sh: cannot make the Wine prefix $WINEPREFIX; see $wine_root/wineboot.log" >&2
             exit 1
         fi
+        # The tests' X server has no window manager, and Wine waits two
+        # seconds for one whenever a window it leaves to one hides: Wine
+        # places the windows itself, which nothing on the Win32 side sees.
+        if ! "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+            >>"$wine_root/wineboot.log" 2>&1 </dev/null; then
+            echo "wine-run.sh: cannot set up the Wine prefix $WINEPREFIX; see $wine_root/wineboot.log" >&2
+            exit 1
+        fi
         /usr/lib/wine/wineserver -w
         touch "$WINEPREFIX/.trevnik-ready"
     fi

@@ -53,9 +53,6 @@ if [[ ! -f "$copy_prefix/.trevnik-ready" || "$source_prefix/.trevnik-ready" -nt 
     ' "$copy_prefix/user.reg" >"$copy_prefix/user.reg.new"
     mv "$copy_prefix/user.reg.new" "$copy_prefix/user.reg"
     sed -i "s/^\"LogPixels\"=dword:[0-9a-f]*/\"LogPixels\"=$value/" "$copy_prefix/system.reg"
-    # Wine waits up to two seconds on every window that closes for a window
-    # manager, and the Xvfb has none: in this prefix Wine manages the windows.
-    printf '\n[Software\\\\Wine\\\\X11 Driver] %s\n"Managed"="N"\n' "$(date +%s)" >>"$copy_prefix/user.reg"
     touch "$copy_prefix/.trevnik-ready"
 fi
 exec 9>&-

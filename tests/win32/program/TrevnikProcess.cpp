@@ -93,26 +93,8 @@ std::string builtTrevnik()
               "TREVNIK_WINE_DISPLAY=:N";
 }
 
-// With no window manager on the X server, Wine waits 2 s for one each time
-// a window of a "managed" program hides, so a dismissed message box would
-// keep the main window disabled that long. Real Windows has no such wait;
-// neither has Wine for a program it does not leave to a window manager.
-void leaveTrevnikUnmanaged()
-{
-    if (!runsOnWine())
-        return;
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\Trevnik.exe\\X11 Driver", 0, nullptr, 0,
-                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        throw std::runtime_error("cannot open Wine's settings for Trevnik.exe");
-    const wchar_t no[] = L"N";
-    RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(no), sizeof no);
-    RegCloseKey(key);
-}
-
 std::string installTrevnik(const std::string& parent, const std::string& folderName)
 {
-    leaveTrevnikUnmanaged();
     const std::string folder = parent + "\\" + folderName;
     if (!CreateDirectoryW(wideFromUtf8(folder).c_str(), nullptr))
         throw std::runtime_error("cannot make '" + folder + "': error " + std::to_string(GetLastError()));
