@@ -11,7 +11,9 @@ cmake --build build -j"$(nproc)"
 for stage in tests/stages/*.sh; do
     [[ -e "$stage" ]] || continue
     echo "=== ${stage}"
+    started=$SECONDS
     bash "$stage"
+    echo "=== ${stage}: passed in $((SECONDS - started)) s"
 done
 
 echo "=== main test suite"
