@@ -17,12 +17,7 @@ using ui::ControlSpec;
 
 ControlSpec spec(ControlKind kind, std::string name, std::string caption, ui::Rect rect, int tab = -1)
 {
-    ControlSpec c;
-    c.kind = kind;
-    c.name = std::move(name);
-    c.caption = std::move(caption);
-    c.rect = rect;
-    c.tabIndex = tab;
+    ControlSpec c = controlSpec(kind, std::move(name), std::move(caption), rect, tab);
     if (kind != ControlKind::Picture && kind != ControlKind::PushButton)
         c.font = ui::Font{"Arial", 12};
     return c;

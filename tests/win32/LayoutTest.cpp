@@ -42,17 +42,6 @@ const Font kNarrow12{"Arial Narrow", 12};
 const Font kNarrowBold12{"Arial Narrow", 12, true};
 const Font kArial12{"Arial", 12};
 
-ControlSpec spec(ControlKind kind, std::string name, std::string caption, ui::Rect rect, int tab = -1)
-{
-    ControlSpec c;
-    c.kind = kind;
-    c.name = std::move(name);
-    c.caption = std::move(caption);
-    c.rect = rect;
-    c.tabIndex = tab;
-    return c;
-}
-
 // One control of each kind and setting that the program's windows use.
 ui::FormLayout sampleLayout()
 {
@@ -68,54 +57,56 @@ ui::FormLayout sampleLayout()
     f.pointerHotY = 1;
     auto& c = f.controls;
 
-    ControlSpec amp = spec(ControlKind::Label, "LblAmp", "Fish & Chips", {120, 120, 2400, 375}, 2);
+    ControlSpec amp = controlSpec(ControlKind::Label, "LblAmp", "Fish & Chips", {120, 120, 2400, 375}, 2);
     amp.font = kArial12;
     amp.back = kGreen;
     amp.fore = kRed;
     c.push_back(amp);
 
-    ControlSpec flat = spec(ControlKind::Button, "CmdFlat", "Create a desktop shortcut", {120, 750, 3375, 735}, 1);
+    ControlSpec flat = controlSpec(ControlKind::Button, "CmdFlat", "Create a desktop shortcut",
+                                   {120, 750, 3375, 735}, 1);
     flat.font = kRounded14;
     flat.back = kPink;
     flat.alignment = Alignment::Centre;
     c.push_back(flat);
 
-    ControlSpec push = spec(ControlKind::PushButton, "CmdPush", "Close", {3600, 900, 975, 375}, 3);
+    ControlSpec push = controlSpec(ControlKind::PushButton, "CmdPush", "Close", {3600, 900, 975, 375}, 3);
     push.alignment = Alignment::Centre;
     c.push_back(push);
 
-    ControlSpec box = spec(ControlKind::TextBox, "TxtBox", "", {120, 1650, 1815, 540}, 0);
+    ControlSpec box = controlSpec(ControlKind::TextBox, "TxtBox", "", {120, 1650, 1815, 540}, 0);
     box.font = kRounded18;
     box.back = kCyan;
     box.alignment = Alignment::Centre;
     c.push_back(box);
 
-    ControlSpec picture = spec(ControlKind::Picture, "PicMob", "", {2400, 1650, 1800, 900});
+    ControlSpec picture = controlSpec(ControlKind::Picture, "PicMob", "", {2400, 1650, 1800, 900});
     picture.picture = "mob.jpg";
     picture.pointer = ui::Pointer::Custom;
     c.push_back(picture);
 
-    c.push_back(spec(ControlKind::Line, "Line1", "", {120, 1560, 5700, 15}));
+    c.push_back(controlSpec(ControlKind::Line, "Line1", "", {120, 1560, 5700, 15}));
 
-    ControlSpec right = spec(ControlKind::Label, "LblRight", "2 times table: ", {3600, 120, 2175, 495}, 4);
+    ControlSpec right = controlSpec(ControlKind::Label, "LblRight", "2 times table: ", {3600, 120, 2175, 495}, 4);
     right.font = kRounded14;
     right.alignment = Alignment::Right;
     c.push_back(right);
     // Crosses the label's last row of pixels, as the score table's lines do.
-    c.push_back(spec(ControlKind::Line, "Line2", "", {3600, 600, 2280, 15}));
+    c.push_back(controlSpec(ControlKind::Line, "Line2", "", {3600, 600, 2280, 15}));
 
-    ControlSpec breaks = spec(ControlKind::Label, "LblBreaks", "one\r\rtwo\r\nthree\nfour", {4500, 1650, 1400, 1800}, 5);
+    ControlSpec breaks = controlSpec(ControlKind::Label, "LblBreaks", "one\r\rtwo\r\nthree\nfour",
+                                     {4500, 1650, 1400, 1800}, 5);
     breaks.font = kNarrowBold12;
     breaks.back = kButtonFace;
     c.push_back(breaks);
 
-    ControlSpec link = spec(ControlKind::Label, "LblLink", "www.example.com", {120, 3000, 2055, 375}, 6);
+    ControlSpec link = controlSpec(ControlKind::Label, "LblLink", "www.example.com", {120, 3000, 2055, 375}, 6);
     link.font = kNarrow12;
     link.fore = kBlue;
     link.pointer = ui::Pointer::Custom;
     c.push_back(link);
 
-    ControlSpec heading = spec(ControlKind::Label, "LblHeading", "Score", {2400, 3000, 1215, 495}, 7);
+    ControlSpec heading = controlSpec(ControlKind::Label, "LblHeading", "Score", {2400, 3000, 1215, 495}, 7);
     heading.font = kHeading14;
     heading.alignment = Alignment::Centre;
     c.push_back(heading);

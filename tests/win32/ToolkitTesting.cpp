@@ -7,6 +7,17 @@
 
 namespace trevnik::testing {
 
+ui::ControlSpec controlSpec(ui::ControlKind kind, std::string name, std::string caption, ui::Rect rect, int tab)
+{
+    ui::ControlSpec c;
+    c.kind = kind;
+    c.name = std::move(name);
+    c.caption = std::move(caption);
+    c.rect = rect;
+    c.tabIndex = tab;
+    return c;
+}
+
 namespace {
 
 void send(INPUT input)

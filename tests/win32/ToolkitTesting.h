@@ -15,6 +15,10 @@ namespace trevnik::testing {
 using platform::win32::Win32Form;
 using platform::win32::Win32Toolkit;
 
+// A control of a test's own layout.
+ui::ControlSpec controlSpec(ui::ControlKind kind, std::string name, std::string caption, ui::Rect rect,
+                            int tab = -1);
+
 // Handles the toolkit's messages until `done` holds. A guard against a hung
 // test, not a measure of speed: the conditions normally hold at once.
 bool waitFor(Win32Toolkit& toolkit, const std::function<bool()>& done, DWORD timeoutMs = 15000);
