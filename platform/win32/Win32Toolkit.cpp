@@ -16,6 +16,8 @@ namespace {
 constexpr wchar_t kFormClass[] = L"TrevnikForm";
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = 0;
+// A message that nobody sends.
+constexpr UINT kNoMessage = WM_APP + 0x3FFF;
 
 bool isButton(ui::ControlKind kind)
 {
@@ -339,6 +341,12 @@ void Win32Form::Impl::show()
         lastFocus = tabOrder.empty() ? nullptr : tabOrder.front();
         static bool firstOfProcess = true;
         ShowWindow(hwnd, std::exchange(firstOfProcess, false) ? startupShowCommand() : SW_SHOWNORMAL);
+        // Wine flushes each paint to the screen by itself unless the program
+        // was idle just before; a peek that finds nothing counts as idle, so
+        // that the controls painted in one pass reach the screen together.
+        MSG none{};
+        PeekMessageW(&none, nullptr, kNoMessage, kNoMessage, PM_NOREMOVE);
+        UpdateWindow(hwnd);
     } else {
         ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
     }
