@@ -78,6 +78,10 @@ export DISPLAY=":$(tr -d '[:space:]' <"$scratch/display")"
 # One wineserver for all the runs; it ends by itself a few seconds after the
 # last one (or it is another's, already running, that goes on).
 /usr/lib/wine/wineserver -p5
+# The windows as on a desktop with a window manager: Wine makes each an X
+# window of its client area's size, which is what the watcher looks for. The
+# prefix leaves them unmanaged for the tests, whose server has none.
+"$root/cmake/wine-run.sh" "$build" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1
 
 # Stripped copies in folders of their own, so that the score file is made
 # there and not beside the build.
