@@ -55,4 +55,7 @@ if ! grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; then
 fi
 export TREVNIK_WINE_DISPLAY=":$(cat "$work/display")"
 
-(cd "$build" && ctest --output-on-failure -j"$(nproc)")
+# A test that fails is run once more, and the stage fails only if it fails
+# again: under Wine on a heavily loaded machine a click or a typed key was
+# lost, once in many runs. The first failure stays in the log.
+(cd "$build" && ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2)
