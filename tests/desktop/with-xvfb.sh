@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a command on an X server of its own: an Xvfb on a display number that
-# no other server uses, stopped afterwards. Without Xvfb the command is
-# skipped (exit 77), except under CI, where that is a failure.
+# no other server uses, stopped afterwards; XVFB_SCREEN sets its screen
+# (default 1280x1024x24). Without Xvfb the command is skipped (exit 77),
+# except under CI, where that is a failure.
 set -u
 if ! command -v Xvfb >/dev/null 2>&1; then
     if [ -n "${CI:-}" ]; then
@@ -15,7 +16,7 @@ fi
 work=$(mktemp -d)
 # -displayfd: Xvfb picks a free display itself and writes its number once
 # it takes clients.
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/log" &
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${XVFB_SCREEN:-1280x1024x24}" 3>"$work/display" 2>"$work/log" &
 server=$!
 cleanup() {
     kill "$server" 2>/dev/null

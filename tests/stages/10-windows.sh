@@ -30,32 +30,14 @@ rm -rf "$build/wine"
 echo "Making the Wine prefix"
 cmake/wine-run.sh "$build"
 
-# -displayfd: Xvfb picks a free display itself and writes its number once it
-# takes clients; -noreset keeps it up between the tests' clients.
-work=$(mktemp -d)
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1200x24 3>"$work/display" 2>"$work/log" &
-server=$!
-cleanup() {
-    # Leave no wineserver and no X server behind.
-    WINEPREFIX="$build/wine/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-    kill "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-for _ in $(seq 200); do
-    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.05
-done
-if ! grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; then
-    echo "Xvfb did not start:" >&2
-    cat "$work/log" >&2
-    exit 1
-fi
-export TREVNIK_WINE_DISPLAY=":$(cat "$work/display")"
+# Leave no wineserver behind.
+trap 'WINEPREFIX="$build/wine/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 
+# The tests that draw get an X server of their own, large enough for the main
+# window at 144 DPI; cmake/wine-run.sh hands it to Wine as DISPLAY.
 # A test that fails is run once more, and the stage fails only if it fails
 # again: under Wine on a heavily loaded machine a click or a typed key was
 # lost, once in many runs. The first failure stays in the log.
-(cd "$build" && ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2)
+cd "$build"
+XVFB_SCREEN=1920x1200x24 "$OLDPWD/tests/desktop/with-xvfb.sh" sh -c \
+    'TREVNIK_WINE_DISPLAY="$DISPLAY" exec ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2'
