@@ -5,6 +5,7 @@
 #include "platform/ScriptingShell.h"
 
 #include "platform/Error.h"
+#include "platform/win32/SystemLibrary.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -16,6 +17,29 @@
 
 namespace trevnik::platform {
 namespace {
+
+struct Com {
+    win32::SystemLibrary ole32{L"ole32.dll"};
+    win32::SystemLibrary oleaut32{L"oleaut32.dll"};
+    decltype(&CoInitialize) coInitialize = ole32.function<decltype(CoInitialize)>("CoInitialize");
+    decltype(&CoUninitialize) coUninitialize = ole32.function<decltype(CoUninitialize)>("CoUninitialize");
+    decltype(&CLSIDFromProgID) clsidFromProgId = ole32.function<decltype(CLSIDFromProgID)>("CLSIDFromProgID");
+    decltype(&CoCreateInstance) coCreateInstance = ole32.function<decltype(CoCreateInstance)>("CoCreateInstance");
+    decltype(&SysAllocString) sysAllocString = oleaut32.function<decltype(SysAllocString)>("SysAllocString");
+    decltype(&SysFreeString) sysFreeString = oleaut32.function<decltype(SysFreeString)>("SysFreeString");
+    decltype(&SysStringLen) sysStringLen = oleaut32.function<decltype(SysStringLen)>("SysStringLen");
+    decltype(&VariantInit) variantInit = oleaut32.function<decltype(VariantInit)>("VariantInit");
+    decltype(&VariantClear) variantClear = oleaut32.function<decltype(VariantClear)>("VariantClear");
+};
+
+// Loaded when the first shell is made, not at start-up, and kept for the
+// run: the shell's objects and strings come from these DLLs and may outlive
+// any one shell. Throws only on the first call, which a WshShell makes.
+const Com& com()
+{
+    static const Com loaded;
+    return loaded;
+}
 
 std::wstring wide(const std::string& text)
 {
@@ -40,7 +64,7 @@ std::string utf8(const wchar_t* text, int length)
 
 std::string utf8(BSTR text)
 {
-    return utf8(text, text ? static_cast<int>(SysStringLen(text)) : 0);
+    return utf8(text, text ? static_cast<int>(com().sysStringLen(text)) : 0);
 }
 
 std::string systemReason(HRESULT result)
@@ -70,7 +94,7 @@ class Apartment {
 public:
     Apartment()
     {
-        const HRESULT result = CoInitialize(nullptr);
+        const HRESULT result = com().coInitialize(nullptr);
         if (SUCCEEDED(result))
             m_initialised = true;
         else if (result != RPC_E_CHANGED_MODE)
@@ -79,7 +103,7 @@ public:
     ~Apartment()
     {
         if (m_initialised)
-            CoUninitialize();
+            com().coUninitialize();
     }
     Apartment(const Apartment&) = delete;
     Apartment& operator=(const Apartment&) = delete;
@@ -90,12 +114,12 @@ private:
 
 class Bstr {
 public:
-    explicit Bstr(const std::string& text) : m_value(SysAllocString(wide(text).c_str()))
+    explicit Bstr(const std::string& text) : m_value(com().sysAllocString(wide(text).c_str()))
     {
         if (!m_value)
             fail("Cannot pass '" + text + "' to the scripting shell", E_OUTOFMEMORY);
     }
-    ~Bstr() { SysFreeString(m_value); }
+    ~Bstr() { com().sysFreeString(m_value); }
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;
     BSTR get() const noexcept { return m_value; }
@@ -106,8 +130,8 @@ private:
 
 class Variant {
 public:
-    Variant() noexcept { VariantInit(&m_value); }
-    ~Variant() { VariantClear(&m_value); }
+    Variant() { com().variantInit(&m_value); }
+    ~Variant() { com().variantClear(&m_value); }
     Variant(const Variant&) = delete;
     Variant& operator=(const Variant&) = delete;
     VARIANT* get() noexcept { return &m_value; }
@@ -170,9 +194,9 @@ public:
         if (status == DISP_E_EXCEPTION) {
             std::string reason = utf8(exception.bstrDescription);
             const HRESULT code = exception.scode ? exception.scode : E_FAIL;
-            SysFreeString(exception.bstrSource);
-            SysFreeString(exception.bstrDescription);
-            SysFreeString(exception.bstrHelpFile);
+            com().sysFreeString(exception.bstrSource);
+            com().sysFreeString(exception.bstrDescription);
+            com().sysFreeString(exception.bstrHelpFile);
             if (reason.empty())
                 fail("The scripting shell's '" + member + "' failed", code);
             throw Error(ErrorKind::FileIo, "The scripting shell's '" + member + "' failed: " + reason);
@@ -185,7 +209,7 @@ public:
     {
         Bstr value(text);
         VARIANT argument;
-        VariantInit(&argument);
+        com().variantInit(&argument);
         argument.vt = VT_BSTR;
         argument.bstrVal = value.get();
         invoke(name, DISPATCH_PROPERTYPUT, &argument, 1, nullptr);
@@ -194,7 +218,7 @@ public:
     void putNumber(const wchar_t* name, int number) const
     {
         VARIANT argument;
-        VariantInit(&argument);
+        com().variantInit(&argument);
         argument.vt = VT_I4;
         argument.lVal = number;
         invoke(name, DISPATCH_PROPERTYPUT, &argument, 1, nullptr);
@@ -250,12 +274,12 @@ public:
     WshShell() : m_apartment(std::make_shared<Apartment>())
     {
         CLSID id{};
-        HRESULT status = CLSIDFromProgID(L"WScript.Shell", &id);
+        HRESULT status = com().clsidFromProgId(L"WScript.Shell", &id);
         if (FAILED(status))
             fail("Cannot find the scripting shell \"WScript.Shell\"", status);
         IDispatch* object = nullptr;
-        status = CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                                  reinterpret_cast<void**>(&object));
+        status = com().coCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                        reinterpret_cast<void**>(&object));
         if (FAILED(status))
             fail("Cannot create the scripting shell \"WScript.Shell\"", status);
         m_object = Dispatch(object);
@@ -271,7 +295,7 @@ public:
 
         Bstr key(name);
         VARIANT argument;
-        VariantInit(&argument);
+        com().variantInit(&argument);
         argument.vt = VT_BSTR;
         argument.bstrVal = key.get();
         Variant path;
@@ -286,7 +310,7 @@ public:
     {
         Bstr file(path);
         VARIANT argument;
-        VariantInit(&argument);
+        com().variantInit(&argument);
         argument.vt = VT_BSTR;
         argument.bstrVal = file.get();
         Variant result;

@@ -1,7 +1,7 @@
 // Trevnik.exe runs on any Windows from its own file alone: it imports only
 // DLLs that the system itself ships, none of the compiler's run-time DLLs,
-// and it is a windowed program, so no console opens beside it. The PE file
-// is read here directly.
+// and none that only a link or a shortcut needs; and it is a windowed
+// program, so no console opens beside it. The PE file is read here directly.
 
 #include "TrevnikProcess.h"
 
@@ -128,8 +128,7 @@ TEST(ImportTableTest, trevnikImportsOnlyDllsOfTheSystemItself)
     // one part of Windows itself; msvcrt.dll, or the UCRT's api-ms-win-crt
     // sets should the tool chain change. A new DLL here is a decision.
     const std::set<std::string> system = {
-        "kernel32.dll", "user32.dll", "gdi32.dll",    "comctl32.dll",
-        "shell32.dll",  "ole32.dll",  "oleaut32.dll", "msvcrt.dll",
+        "kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll",
     };
     const PeFile pe = builtTrevnik();
     for (const char* needed : {"kernel32.dll", "user32.dll"})
@@ -140,6 +139,19 @@ TEST(ImportTableTest, trevnikImportsOnlyDllsOfTheSystemItself)
         for (const char* runtime : {"libstdc++", "libgcc", "libwinpthread"})
             EXPECT_EQ(dll.find(runtime), std::string::npos) << dll << ": the compiler's run-time is not linked in";
     }
+}
+
+TEST(ImportTableTest, trevnikLoadsTheShellAndComOnlyWhenALinkOrAShortcutNeedsThem)
+{
+    // Under Wine they cost every start memory and time, yet serve only a
+    // clicked link and a made shortcut, which load them from the system
+    // folder themselves. A delayed import would not do: it searches the
+    // program's folder first.
+    const PeFile pe = builtTrevnik();
+    ASSERT_FALSE(pe.imports.empty()) << "no import was read";
+    for (const char* late : {"shell32.dll", "ole32.dll", "oleaut32.dll"})
+        EXPECT_EQ(std::find(pe.imports.begin(), pe.imports.end(), late), pe.imports.end())
+            << late << " is imported; it is to be loaded only when a link or a shortcut needs it";
 }
 
 TEST(ImportTableTest, trevnikIsAWindowedProgramForX64)
