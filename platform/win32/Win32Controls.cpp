@@ -186,8 +186,7 @@ CaptionLayout layOutCaption(HDC dc, std::wstring_view text, int width)
     return layout;
 }
 
-Win32Control::Win32Control(const ui::ControlSpec& spec, HWND parent, int id, ui::Colour formBack,
-                           ToolkitResources& resources, UINT dpi)
+Win32Control::Win32Control(const ui::ControlSpec& spec, ui::Colour formBack, ToolkitResources& resources, UINT dpi)
     : m_spec(spec),
       m_resources(resources),
       m_fore(spec.fore.value_or(defaultFore(spec.kind))),
@@ -198,21 +197,31 @@ Win32Control::Win32Control(const ui::ControlSpec& spec, HWND parent, int id, ui:
     if (spec.kind == ui::ControlKind::Picture)
         m_picture = &resources.picture(spec.picture, colourRef(m_back));
     m_shownCaption = spec.kind == ui::ControlKind::Label ? labelText(m_caption) : wideText(m_caption);
+    chooseFont();
+}
 
-    const ChildClass type = childClass(spec);
-    const RECT place = pixelRect(spec, dpi);
-    m_window = CreateWindowExW(type.exStyle, type.name, m_shownCaption.c_str(), type.style, place.left, place.top,
-                               place.right - place.left, place.bottom - place.top, parent,
+void Win32Control::createWindow(HWND parent, int id, bool drawn)
+{
+    const ChildClass type = childClass(m_spec);
+    const RECT at = place();
+    const DWORD style = drawn ? type.style & ~WS_VISIBLE : type.style;
+    m_window = CreateWindowExW(type.exStyle, type.name, m_shownCaption.c_str(), style, at.left, at.top,
+                               at.right - at.left, at.bottom - at.top, parent,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
     if (!m_window)
-        throw std::runtime_error("The control " + spec.name + " could not be created (error " +
+        throw std::runtime_error("The control " + m_spec.name + " could not be created (error " +
                                  std::to_string(GetLastError()) + ")");
-    if (spec.kind == ui::ControlKind::TextBox) {
+    if (kind() == ui::ControlKind::TextBox) {
         SendMessageW(m_window, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
         SetWindowSubclass(m_window, textBoxProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     }
-    setFont(dpi, FALSE);
+    if (m_font)
+        SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    // Visible by its style alone, as WM_SETREDRAW makes a window visible:
+    // nothing is erased or painted over what the form drew.
+    if (drawn)
+        SetWindowLongPtrW(m_window, GWL_STYLE, LONG_PTR(type.style));
 }
 
 bool Win32Control::takesFocus() const
@@ -221,9 +230,14 @@ bool Win32Control::takesFocus() const
            kind() == ui::ControlKind::TextBox;
 }
 
+bool Win32Control::canPaintOnForm() const
+{
+    return kind() != ui::ControlKind::TextBox && kind() != ui::ControlKind::PushButton;
+}
+
 std::string Win32Control::text() const
 {
-    if (kind() != ui::ControlKind::TextBox)
+    if (kind() != ui::ControlKind::TextBox || !m_window)
         return m_caption;
     std::wstring text(std::size_t(GetWindowTextLengthW(m_window)) + 1, L'\0');
     text.resize(std::size_t(GetWindowTextW(m_window, text.data(), int(text.size()))));
@@ -234,6 +248,8 @@ void Win32Control::setText(std::string_view text)
 {
     m_caption = std::string(text);
     m_shownCaption = kind() == ui::ControlKind::Label ? labelText(text) : wideText(text);
+    if (!m_window)
+        return;
     SetWindowTextW(m_window, m_shownCaption.c_str());
     if (kind() == ui::ControlKind::Button)
         InvalidateRect(m_window, nullptr, FALSE);
@@ -242,41 +258,109 @@ void Win32Control::setText(std::string_view text)
 void Win32Control::setForeColour(ui::Colour colour)
 {
     m_fore = colour;
-    InvalidateRect(m_window, nullptr, TRUE);
+    if (m_window)
+        InvalidateRect(m_window, nullptr, TRUE);
 }
 
 void Win32Control::setFocus()
 {
     // A hidden window takes its first focus when it is shown.
-    if (IsWindowVisible(m_window))
+    if (m_window && IsWindowVisible(m_window))
         SetFocus(m_window);
 }
 
 void Win32Control::layOut(UINT dpi)
 {
     m_dpi = dpi;
-    const RECT place = pixelRect(m_spec, dpi);
-    SetWindowPos(m_window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+    chooseFont();
+    if (!m_window)
+        return;
+    const RECT at = place();
+    SetWindowPos(m_window, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    setFont(dpi, TRUE);
+    if (m_font)
+        SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
 }
 
-void Win32Control::setFont(UINT dpi, BOOL redraw)
+RECT Win32Control::place() const
+{
+    return pixelRect(m_spec, m_dpi);
+}
+
+void Win32Control::chooseFont()
 {
     switch (kind()) {
     case ui::ControlKind::Label:
     case ui::ControlKind::Button:
     case ui::ControlKind::TextBox:
-        m_font = m_spec.font ? m_resources.font(*m_spec.font, dpi) : m_resources.defaultFont(dpi);
+        m_font = m_spec.font ? m_resources.font(*m_spec.font, m_dpi) : m_resources.defaultFont(m_dpi);
         break;
     case ui::ControlKind::PushButton:
-        m_font = m_resources.defaultFont(dpi);
+        m_font = m_resources.defaultFont(m_dpi);
         break;
     case ui::ControlKind::Picture:
     case ui::ControlKind::Line:
-        return;
+        m_font = nullptr;
+        break;
     }
-    SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), redraw);
+}
+
+void Win32Control::paintOnForm(HDC dc, bool focused) const
+{
+    const RECT at = place();
+    const RECT client{0, 0, at.right - at.left, at.bottom - at.top};
+    const int saved = SaveDC(dc);
+    // The control's own origin and bounds, as in the DC its window paints in.
+    OffsetViewportOrgEx(dc, at.left, at.top, nullptr);
+    IntersectClipRect(dc, 0, 0, client.right, client.bottom);
+    switch (kind()) {
+    case ui::ControlKind::Label:
+    case ui::ControlKind::Line:
+        paintLabel(dc, client);
+        break;
+    case ui::ControlKind::Button:
+    case ui::ControlKind::Picture: {
+        DRAWITEMSTRUCT item{};
+        item.CtlType = kind() == ui::ControlKind::Button ? ODT_BUTTON : ODT_STATIC;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.itemState = focused ? ODS_FOCUS : 0;
+        item.hDC = dc;
+        item.rcItem = client;
+        draw(item);
+        break;
+    }
+    case ui::ControlKind::TextBox:
+    case ui::ControlKind::PushButton:
+        break;
+    }
+    RestoreDC(dc, saved);
+}
+
+void Win32Control::paintLabel(HDC dc, const RECT& client) const
+{
+    // What a STATIC of childClass()'s style draws in its WM_PAINT, with the
+    // colours that the form's WM_CTLCOLORSTATIC gives it; a line is a
+    // STATIC without text.
+    SetTextColor(dc, foreColour());
+    SetBkColor(dc, backColour());
+    FillRect(dc, &client, m_resources.brush(backColour()));
+    if (m_shownCaption.empty() || !m_font)
+        return;
+    UINT format = DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX;
+    switch (m_spec.alignment) {
+    case ui::Alignment::Right:
+        format |= DT_RIGHT;
+        break;
+    case ui::Alignment::Centre:
+        format |= DT_CENTER;
+        break;
+    case ui::Alignment::Left:
+        format |= DT_LEFT;
+        break;
+    }
+    const SelectGuard font(dc, m_font);
+    RECT box = client;
+    DrawTextW(dc, m_shownCaption.c_str(), -1, &box, format);
 }
 
 void Win32Control::draw(const DRAWITEMSTRUCT& item) const
@@ -342,9 +426,12 @@ void Win32Control::drawPicture(const DRAWITEMSTRUCT& item) const
     if (width == 0 || height == 0)
         return;
     SetStretchBltMode(dc, m_dpi == kDefaultDpi ? COLORONCOLOR : HALFTONE);
-    SetBrushOrgEx(dc, 0, 0, nullptr);
+    // Halftoning's pattern starts at the picture's corner, on the form too.
+    POINT corner{item.rcItem.left, item.rcItem.top};
+    LPtoDP(dc, &corner, 1);
+    SetBrushOrgEx(dc, corner.x, corner.y, nullptr);
     StretchDIBits(dc, item.rcItem.left, item.rcItem.top, width, height, 0, 0, m_picture->width(),
-                  m_picture->height(), m_picture->pixels.data(), &m_picture->info, DIB_RGB_COLORS, SRCCOPY);
+                  m_picture->height(), m_picture->pixels, &m_picture->info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 LRESULT CALLBACK Win32Control::textBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,

@@ -3,6 +3,10 @@
 // EDIT), so that screen readers read its caption and follow the focus. Draws
 // the owner-drawn kinds (flat buttons, pictures) and reports the text box's
 // keys before the box acts on them. Clicks reach it through its form.
+//
+// The window may be made after the form first shows: until then the control
+// keeps its caption and colours, and the form draws it exactly as its window
+// will (see paintOnForm), so that the first frame needs no child windows.
 
 #include "platform/Toolkit.h"
 #include "platform/win32/Win32Resources.h"
@@ -34,10 +38,9 @@ CaptionLayout layOutCaption(HDC dc, std::wstring_view text, int width);
 
 class Win32Control final : public ui::Control {
 public:
-    // Creates the child window at the DPI; `formBack` shows through where the
-    // layout gives the control no back colour.
-    Win32Control(const ui::ControlSpec& spec, HWND parent, int id, ui::Colour formBack,
-                 ToolkitResources& resources, UINT dpi);
+    // The control at the DPI, with no window yet; `formBack` shows through
+    // where the layout gives the control no back colour.
+    Win32Control(const ui::ControlSpec& spec, ui::Colour formBack, ToolkitResources& resources, UINT dpi);
     Win32Control(const Win32Control&) = delete;
     Win32Control& operator=(const Win32Control&) = delete;
 
@@ -51,8 +54,20 @@ public:
     int tabIndex() const { return m_spec.tabIndex; }
     bool takesFocus() const;
     bool hasCustomPointer() const { return m_spec.pointer == ui::Pointer::Custom; }
-    // The child window: the parent window's to destroy, with itself.
+    bool isLine() const { return kind() == ui::ControlKind::Line; }
+    // Makes the child window with the caption, font and place it has now.
+    // `drawn`: the form has drawn it already, so the window shows at once,
+    // with those pixels, and needs no paint.
+    void createWindow(HWND parent, int id, bool drawn = false);
+    // The child window, the parent window's to destroy with itself; null
+    // until it is made.
     HWND window() const { return m_window; }
+    // Whether the form can draw the control as its window would draw it:
+    // every kind but the system's themed text box and push button.
+    bool canPaintOnForm() const;
+    // Draws the control, which has no window yet, into the form's DC at its
+    // place, as its window will draw itself, focused or not.
+    void paintOnForm(HDC dc, bool focused) const;
     HFONT font() const { return m_font; }
     COLORREF foreColour() const { return colourRef(m_fore); }
     COLORREF backColour() const { return colourRef(m_back); }
@@ -67,10 +82,12 @@ public:
     std::function<void(int& keyAscii)> onKeyPress;
 
 private:
+    RECT place() const;
+    void paintLabel(HDC dc, const RECT& client) const;
     static LRESULT CALLBACK textBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                              UINT_PTR id, DWORD_PTR self);
     LRESULT typed(WPARAM character, LPARAM lParam);
-    void setFont(UINT dpi, BOOL redraw);
+    void chooseFont();
     void drawFlatButton(const DRAWITEMSTRUCT& item) const;
     void drawPicture(const DRAWITEMSTRUCT& item) const;
 

@@ -283,11 +283,22 @@ const Picture& ToolkitResources::picture(const std::string& name, COLORREF back)
         const int width = int(header.biWidth);
         const int height = int(-header.biHeight);
         picture.info = topDownInfo(width, height);
-        picture.pixels.resize(std::size_t(width) * std::size_t(height));
-        for (std::size_t i = 0; i < picture.pixels.size(); ++i)
-            picture.pixels[i] = blend(rows + 4 * i, back);
+        const std::size_t count = std::size_t(width) * std::size_t(height);
+        bool opaque = true;
+        for (std::size_t i = 0; i < count && opaque; ++i)
+            opaque = rows[4 * i + 3] == 0xFF;
+        if (opaque) {
+            picture.pixels = rows;
+        } else {
+            picture.blended.resize(count);
+            for (std::size_t i = 0; i < count; ++i)
+                picture.blended[i] = blend(rows + 4 * i, back);
+        }
     }
-    return m_pictures.emplace(std::move(key), std::move(picture)).first->second;
+    auto& stored = m_pictures.emplace(std::move(key), std::move(picture)).first->second;
+    if (!stored.blended.empty())
+        stored.pixels = stored.blended.data();
+    return stored;
 }
 
 HICON ToolkitResources::icon(int size)

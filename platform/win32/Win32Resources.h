@@ -36,7 +36,10 @@ std::string utf8Text(std::wstring_view text);
 // colour, ready for StretchDIBits.
 struct Picture {
     BITMAPINFO info{};
-    std::vector<std::uint32_t> pixels;  // top-down rows
+    // Top-down rows: the resource's own where the picture is opaque, so that
+    // its pixels are not held twice, else `blended`.
+    const void* pixels = nullptr;
+    std::vector<std::uint32_t> blended;
     int width() const { return int(info.bmiHeader.biWidth); }
     int height() const { return -int(info.bmiHeader.biHeight); }
 };

@@ -74,12 +74,15 @@ struct Win32Form::Impl {
     LRESULT onDrawItem(const DRAWITEMSTRUCT& item);
     LRESULT onControlColour(HDC dc, HWND child);
     LRESULT onEraseBackground(HDC dc);
+    LRESULT onPaint();
     LRESULT onSetCursor(WPARAM wParam, LPARAM lParam);
     LRESULT onActivate(WPARAM wParam);
     LRESULT onDpiChanged(UINT newDpi, const RECT& suggested);
     void onDestroyed();
 
     void build(const ui::FormLayout& layout);
+    void createWindows();
+    void paintControls(HDC dc) const;
     void setIcons();
     void show();
     bool translateKey(const MSG& message);
@@ -98,11 +101,14 @@ struct Win32Form::Impl {
     UINT dpi = kDefaultDpi;
     HCURSOR pointer = nullptr;
     std::vector<std::unique_ptr<Win32Control>> controls;
-    std::vector<HWND> tabOrder;
+    std::vector<Win32Control*> tabOrder;
     // Last, so that it goes first: its children still find their controls.
     UniqueWindow window;
     // Where the focus was when the window was last deactivated.
-    HWND lastFocus = nullptr;
+    Win32Control* lastFocus = nullptr;
+    // The control that takes the focus once it has its window.
+    Win32Control* pendingFocus = nullptr;
+    bool windowsMade = false;
     bool constructed = false;
     bool shown = false;
 };
@@ -138,11 +144,6 @@ Win32Form::Impl::Impl(Win32Form& owner, const ui::FormLayout& layout, ui::FormEv
         if (!layout.pointerIcon.empty())
             pointer = resources.pointer(layout.pointerIcon, layout.pointerHotX, layout.pointerHotY);
         build(layout);
-        if (hasIcon)
-            setIcons();
-        // Focus rectangles from the start, as on Linux, not only once the
-        // keyboard has been used.
-        SendMessageW(window.get(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     } catch (...) {
         SetWindowLongPtrW(window.get(), GWLP_USERDATA, 0);
         throw;
@@ -181,6 +182,8 @@ LRESULT CALLBACK Win32Form::Impl::procedure(HWND hwnd, UINT message, WPARAM wPar
         return self->onControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_ERASEBKGND:
         return self->onEraseBackground(reinterpret_cast<HDC>(wParam));
+    case WM_PAINT:
+        return self->onPaint();
     case WM_SETCURSOR:
         return self->onSetCursor(wParam, lParam);
     case WM_ACTIVATE:
@@ -230,6 +233,33 @@ LRESULT Win32Form::Impl::onEraseBackground(HDC dc)
     return TRUE;
 }
 
+LRESULT Win32Form::Impl::onPaint()
+{
+    PAINTSTRUCT paint{};
+    const HDC dc = BeginPaint(window.get(), &paint);
+    if (dc) {
+        paintControls(dc);
+        EndPaint(window.get(), &paint);
+    }
+    return 0;
+}
+
+void Win32Form::Impl::paintControls(HDC dc) const
+{
+    // The controls without a window yet, in the order their windows will
+    // stack: a window made earlier lies above those made after it, and the
+    // lines above them all.
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        const Win32Control& control = **it;
+        if (!control.window() && !control.isLine())
+            control.paintOnForm(dc, &control == pendingFocus);
+    }
+    for (const auto& control : controls) {
+        if (!control->window() && control->isLine())
+            control->paintOnForm(dc, false);
+    }
+}
+
 LRESULT Win32Form::Impl::onSetCursor(WPARAM wParam, LPARAM lParam)
 {
     const HWND under = reinterpret_cast<HWND>(wParam);
@@ -249,8 +279,7 @@ LRESULT Win32Form::Impl::onActivate(WPARAM wParam)
 {
     const HWND hwnd = window.get();
     if (LOWORD(wParam) == WA_INACTIVE) {
-        const HWND focused = GetFocus();
-        if (focused && IsChild(hwnd, focused))
+        if (Win32Control* focused = controlOf(GetFocus()))
             lastFocus = focused;
         return 0;
     }
@@ -260,12 +289,14 @@ LRESULT Win32Form::Impl::onActivate(WPARAM wParam)
     // by the mouse; they stay, as on Linux.
     if (SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)
         SendMessageW(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-    if (lastFocus && IsChild(hwnd, lastFocus))
-        SetFocus(lastFocus);
-    else if (!tabOrder.empty())
-        SetFocus(tabOrder.front());
-    else
+    Win32Control* target = lastFocus ? lastFocus : tabOrder.empty() ? nullptr : tabOrder.front();
+    if (target && target->window()) {
+        SetFocus(target->window());
+    } else {
+        // The form holds the focus until the control has its window.
+        pendingFocus = target;
         SetFocus(hwnd);
+    }
     return 0;
 }
 
@@ -296,10 +327,8 @@ void Win32Form::Impl::build(const ui::FormLayout& layout)
 {
     const HWND hwnd = window.get();
     controls.reserve(layout.controls.size());
-    for (std::size_t i = 0; i < layout.controls.size(); ++i) {
-        const ui::ControlSpec& spec = layout.controls[i];
-        auto control =
-            std::make_unique<Win32Control>(spec, hwnd, kFirstControlId + int(i), back, resources, dpi);
+    for (const ui::ControlSpec& spec : layout.controls) {
+        auto control = std::make_unique<Win32Control>(spec, back, resources, dpi);
         if (auto click = events.click.find(spec.name); click != events.click.end())
             control->onClick = [this, handler = click->second] { toolkit.dispatch(handler); };
         if (auto key = events.keyPress.find(spec.name); key != events.keyPress.end()) {
@@ -309,19 +338,56 @@ void Win32Form::Impl::build(const ui::FormLayout& layout)
         }
         controls.push_back(std::move(control));
     }
+    // What the form cannot draw itself has its window from the start.
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (!controls[i]->canPaintOnForm())
+            controls[i]->createWindow(hwnd, kFirstControlId + int(i));
+    }
 
-    std::vector<const Win32Control*> focusable;
     for (const auto& control : controls) {
         if (control->takesFocus())
-            focusable.push_back(control.get());
-        // A line is drawn above the labels it crosses, as on Linux.
-        if (control->kind() == ui::ControlKind::Line)
-            SetWindowPos(control->window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            tabOrder.push_back(control.get());
     }
-    std::stable_sort(focusable.begin(), focusable.end(),
+    std::stable_sort(tabOrder.begin(), tabOrder.end(),
                      [](const Win32Control* a, const Win32Control* b) { return a->tabIndex() < b->tabIndex(); });
-    for (const Win32Control* control : focusable)
-        tabOrder.push_back(control->window());
+}
+
+// Every child window costs Wine several calls of its server to make and to
+// paint, some 80 ms for the main window's 84; so the form draws its first
+// frame itself and the windows come right after it, onto the same pixels.
+void Win32Form::Impl::createWindows()
+{
+    if (std::exchange(windowsMade, true))
+        return;
+    const HWND hwnd = window.get();
+    // The form has drawn them if it is on the screen with nothing left to
+    // paint; else their windows paint themselves, as usual.
+    const bool drawn = IsWindowVisible(hwnd) && !IsIconic(hwnd) && !GetUpdateRect(hwnd, nullptr, FALSE);
+    std::vector<std::size_t> early;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (controls[i]->window())
+            early.push_back(i);
+        else
+            controls[i]->createWindow(hwnd, kFirstControlId + int(i), drawn);
+    }
+    // The windows stack in the layout's order, as if all were made at once:
+    // each made early goes just below the one before it. Nothing is
+    // redrawn: the form drew them in this order.
+    const UINT restack = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (drawn ? SWP_NOREDRAW : 0);
+    for (const std::size_t i : early) {
+        if (i > 0)
+            SetWindowPos(controls[i]->window(), controls[i - 1]->window(), 0, 0, 0, 0, restack);
+    }
+    for (const auto& control : controls) {
+        // A line is drawn above the labels it crosses, as on Linux.
+        if (control->isLine())
+            SetWindowPos(control->window(), HWND_TOP, 0, 0, 0, 0, restack);
+    }
+    // Focus rectangles from the start, as on Linux, not only once the
+    // keyboard has been used.
+    SendMessageW(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    if (Win32Control* target = std::exchange(pendingFocus, nullptr); target && GetFocus() == hwnd)
+        SetFocus(target->window());
 }
 
 void Win32Form::Impl::setIcons()
@@ -342,11 +408,16 @@ void Win32Form::Impl::show()
         static bool firstOfProcess = true;
         ShowWindow(hwnd, std::exchange(firstOfProcess, false) ? startupShowCommand() : SW_SHOWNORMAL);
         // Wine flushes each paint to the screen by itself unless the program
-        // was idle just before; a peek that finds nothing counts as idle, so
-        // that the controls painted in one pass reach the screen together.
+        // was idle just before, and flushes everything when a peek finds
+        // nothing: so the first frame reaches the screen whole, before the
+        // controls' windows are made.
         MSG none{};
         PeekMessageW(&none, nullptr, kNoMessage, kNoMessage, PM_NOREMOVE);
         UpdateWindow(hwnd);
+        PeekMessageW(&none, nullptr, kNoMessage, kNoMessage, PM_NOREMOVE);
+        createWindows();
+        if (hasIcon)
+            setIcons();
     } else {
         ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
     }
@@ -378,18 +449,19 @@ void Win32Form::Impl::moveFocus(bool forward)
 {
     if (tabOrder.empty())
         return;
+    createWindows();
     const std::size_t count = tabOrder.size();
-    const auto at = std::find(tabOrder.begin(), tabOrder.end(), GetFocus());
+    const auto at = std::find(tabOrder.begin(), tabOrder.end(), controlOf(GetFocus()));
     std::size_t next = forward ? 0 : count - 1;
     if (at != tabOrder.end()) {
         const auto here = std::size_t(at - tabOrder.begin());
         next = forward ? (here + 1) % count : (here + count - 1) % count;
     }
-    const HWND target = tabOrder[next];
-    SetFocus(target);
+    const Win32Control* target = tabOrder[next];
+    SetFocus(target->window());
     // As a dialog does: the text box's whole text, ready to be typed over.
-    if (const Win32Control* control = controlOf(target); control && control->kind() == ui::ControlKind::TextBox)
-        SendMessageW(target, EM_SETSEL, 0, -1);
+    if (target->kind() == ui::ControlKind::TextBox)
+        SendMessageW(target->window(), EM_SETSEL, 0, -1);
 }
 
 Win32Control* Win32Form::Impl::controlById(int id) const
@@ -435,6 +507,7 @@ HWND Win32Form::widget(std::string_view name) const
 {
     if (m_unloaded)
         return nullptr;
+    m_impl->createWindows();
     for (const auto& control : m_impl->controls) {
         if (control->name() == name)
             return control->window();

@@ -13,10 +13,13 @@
 #include <gtest/gtest.h>
 #include <trevnik/Settings.h>
 
+#include <commctrl.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace trevnik::testing {
 namespace {
@@ -542,6 +545,80 @@ TEST(ProgramCaptions, fitTheirControls)
             lines += text[y] && !text[y - 1] ? 1 : 0;
         EXPECT_EQ(lines, c.name == "CmdShortcut" ? 2 : 1);
     }
+}
+
+// The children that asked the form for their colours, which each does when
+// it paints itself.
+LRESULT CALLBACK notePainting(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR seen)
+{
+    if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN)
+        reinterpret_cast<std::set<HWND>*>(seen)->insert(reinterpret_cast<HWND>(lParam));
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// A form draws its first frame itself, before most of its controls have
+// windows; the windows then take over those pixels without painting. So
+// what the form drew must be what each window draws, pixel for pixel, and
+// no window of a kind the form draws may have painted at the first show.
+void expectFirstFrameAsTheControlsDrawIt(const ui::FormLayout& layout,
+                                         const std::function<void(ui::Form&)>& fill = {})
+{
+    SCOPED_TRACE(layout.name);
+    Win32Toolkit toolkit;
+    auto& form = static_cast<Win32Form&>(toolkit.createForm(layout, {}));
+    if (fill)
+        fill(form);
+    std::set<HWND> painted;
+    ASSERT_TRUE(SetWindowSubclass(form.window(), notePainting, 1, reinterpret_cast<DWORD_PTR>(&painted)));
+    ASSERT_TRUE(showInFront(toolkit, form));
+    toolkit.processPending();
+    const Capture first = captureOwnWindow(form.window());
+    RemoveWindowSubclass(form.window(), notePainting, 1);
+    for (const ControlSpec& c : layout.controls) {
+        // The focused button draws its focus rectangle when it takes the
+        // focus, over the one the form drew.
+        if (c.kind != ControlKind::TextBox && c.kind != ControlKind::PushButton && form.widget(c.name) != GetFocus()) {
+            EXPECT_FALSE(painted.count(form.widget(c.name))) << c.name << " painted itself at the first show";
+        }
+    }
+
+    RedrawWindow(form.window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const Capture own = captureOwnWindow(form.window());
+    ASSERT_EQ(first.width, own.width);
+    ASSERT_EQ(first.height, own.height);
+    std::map<std::string, int> differing;  // pixels, by the topmost control under them
+    for (int y = 0; y < own.height; ++y) {
+        for (int x = 0; x < own.width; ++x) {
+            if (colourAt(first, x, y) == colourAt(own, x, y))
+                continue;
+            std::string where = "the form";
+            const POINT at{x, y};
+            if (const HWND child = ChildWindowFromPointEx(form.window(), at, CWP_SKIPINVISIBLE);
+                child && child != form.window())
+                where = windowText(child) + " (" + std::to_string(GetDlgCtrlID(child)) + ")";
+            ++differing[where];
+        }
+    }
+    for (const auto& [where, count] : differing)
+        ADD_FAILURE() << count << " pixels of " << where << " differ from the first frame";
+}
+
+TEST(FirstFrame, isWhatTheControlsThenDrawThemselves)
+{
+    expectFirstFrameAsTheControlsDrawIt(sampleLayout());
+    // The score table's labels and lines stack over each other.
+    expectFirstFrameAsTheControlsDrawIt(windows::frmAppLayout(), [](ui::Form& app) {
+        app.control("LblCopyright").setText(std::string("\xC2\xA9 ") + settings::kCopyrightHolder);
+        app.control("LblQuestion").setText("What is 12 * 12");
+        app.control("LblFeedback").setText("That is correct. Well done!");
+        for (int n = 2; n <= 12; ++n) {
+            for (const char* column : {"LblC", "LblI", "LblS"})
+                app.control(column + std::to_string(n)).setText("-999");
+        }
+    });
+    expectFirstFrameAsTheControlsDrawIt(windows::frmInstLayout(), [](ui::Form& inst) {
+        inst.control("Lbl1").setText(windows::instructionText());
+    });
 }
 
 }  // namespace

@@ -168,6 +168,17 @@ const std::vector<std::string>& frmInstNames()
     return names;
 }
 
+// A window is ready once each of its controls has its child window: the
+// program makes most of them right after it first shows the window.
+bool hasEveryControl(HWND form, const std::vector<std::string>& names)
+{
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!GetDlgItem(form, kFirstControlId + int(i)))
+            return false;
+    }
+    return true;
+}
+
 void bringToFront(HWND window)
 {
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
@@ -261,6 +272,7 @@ HWND TrevnikProcess::frmApp()
     std::vector<HWND> found;
     if (!waitUntil([&] {
             found = windowsTitled(id(), title);
+            std::erase_if(found, [](HWND w) { return !hasEveryControl(w, frmAppNames()); });
             return !found.empty() || !running();
         }) ||
         found.empty())
@@ -280,7 +292,11 @@ std::vector<HWND> TrevnikProcess::frmInstWindows() const
 HWND TrevnikProcess::waitForFrmInst()
 {
     std::vector<HWND> found;
-    if (!waitUntil([&] { return !(found = frmInstWindows()).empty(); }))
+    if (!waitUntil([&] {
+            found = frmInstWindows();
+            std::erase_if(found, [](HWND w) { return !hasEveryControl(w, frmInstNames()); });
+            return !found.empty();
+        }))
         throw std::runtime_error("no instructions window within 20 s");
     return found.front();
 }
