@@ -6,7 +6,8 @@
 //
 // The window may be made after the form first shows: until then the control
 // keeps its caption and colours, and the form draws it exactly as its window
-// will (see paintOnForm), so that the first frame needs no child windows.
+// will (see paintOnForm), so that the first frame needs next to no child
+// windows.
 
 #include "platform/Toolkit.h"
 #include "platform/win32/Win32Resources.h"
