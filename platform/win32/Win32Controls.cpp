@@ -221,7 +221,7 @@ void Win32Control::createWindow(HWND parent, int id, bool drawn)
     // Visible by its style alone, as WM_SETREDRAW makes a window visible:
     // nothing is erased or painted over what the form drew.
     if (drawn)
-        SetWindowLongPtrW(m_window, GWL_STYLE, LONG_PTR(type.style));
+        SetWindowLongPtrW(m_window, GWL_STYLE, GetWindowLongPtrW(m_window, GWL_STYLE) | WS_VISIBLE);
 }
 
 bool Win32Control::takesFocus() const
