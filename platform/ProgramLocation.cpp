@@ -3,8 +3,7 @@
 #include "platform/Error.h"
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/win32/WideText.h"
 #else
 #include <cerrno>
 #include <cstring>
@@ -29,13 +28,7 @@ std::string executablePath() {
         }
         // A full buffer means the name was cut short.
         if (length < buffer.size()) {
-            const int size = WideCharToMultiByte(CP_UTF8, 0, buffer.data(),
-                                                 static_cast<int>(length), nullptr, 0, nullptr,
-                                                 nullptr);
-            std::string path(static_cast<std::size_t>(size), '\0');
-            WideCharToMultiByte(CP_UTF8, 0, buffer.data(), static_cast<int>(length), path.data(),
-                                size, nullptr, nullptr);
-            return path;
+            return win32::utf8Text(std::wstring_view(buffer.data(), length));
         }
         buffer.resize(buffer.size() * 2);
     }

@@ -183,28 +183,6 @@ COLORREF colourRef(ui::Colour colour)
     return RGB(colour.red(), colour.green(), colour.blue());
 }
 
-std::wstring wideText(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    const int length = int(text.size());
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    std::wstring wide(std::size_t(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), size);
-    return wide;
-}
-
-std::string utf8Text(std::wstring_view text)
-{
-    if (text.empty())
-        return {};
-    const int length = int(text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string narrow(std::size_t(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), size, nullptr, nullptr);
-    return narrow;
-}
-
 const ToolkitResources::Face& ToolkitResources::face(const std::string& family)
 {
     if (auto known = m_faces.find(family); known != m_faces.end())

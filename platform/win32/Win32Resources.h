@@ -7,6 +7,7 @@
 
 #include "platform/Toolkit.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/WideText.h"
 
 #include <cstdint>
 #include <map>
@@ -29,8 +30,6 @@ int systemMetric(int index, UINT dpi);
 
 COLORREF colourRef(ui::Colour colour);
 
-std::wstring wideText(std::string_view text);
-std::string utf8Text(std::wstring_view text);
 
 // A picture of the resources with its straight alpha blended onto a back
 // colour, ready for StretchDIBits.

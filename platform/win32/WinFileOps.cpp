@@ -1,6 +1,7 @@
 #include "platform/FileOps.h"
 
 #include "platform/Error.h"
+#include "platform/win32/WideText.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -13,35 +14,9 @@
 namespace trevnik::platform {
 namespace {
 
-// Paths are UTF-8 in memory; the wide API takes any name the disk can hold.
-std::wstring widePath(const std::string& path) {
-    if (path.empty()) return {};
-    const int length = static_cast<int>(path.size());
-    const int wideLength = MultiByteToWideChar(CP_UTF8, 0, path.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, path.data(), length, wide.data(), wideLength);
-    return wide;
-}
-
-std::string utf8(const wchar_t* text, int length) {
-    if (length <= 0) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
 std::string systemReason(DWORD error) {
-    wchar_t buffer[512];
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, buffer, sizeof buffer / sizeof *buffer,
-                                  nullptr);
-    // The system's messages end in a line break, which would split ours.
-    while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' ||
-                          buffer[length - 1] == L' '))
-        --length;
-    if (length == 0) return "error " + std::to_string(error);
-    return utf8(buffer, static_cast<int>(length));
+    const std::string message = win32::systemMessage(error);
+    return message.empty() ? "error " + std::to_string(error) : message;
 }
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, DWORD error) {
@@ -76,7 +51,7 @@ public:
     void readPieces(const std::string& path, const std::function<bool(std::string_view)>& take) override {
         // Sharing deletion too: a save that has just renamed its file into
         // place still holds it for deletion, and reading must not fail then.
-        const ReadHandle file(CreateFileW(widePath(path).c_str(), GENERIC_READ,
+        const ReadHandle file(CreateFileW(win32::wideText(path).c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.get() == INVALID_HANDLE_VALUE) fail("Cannot open", path, GetLastError());
@@ -91,7 +66,7 @@ public:
     }
 
     bool isRegularFile(const std::string& path) override {
-        const std::wstring wide = widePath(path);
+        const std::wstring wide = win32::wideText(path);
         const DWORD attributes = GetFileAttributesW(wide.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES ||
             (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
@@ -106,7 +81,7 @@ public:
     }
 
     Handle create(const std::string& path) override {
-        const HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+        const HANDLE file = CreateFileW(win32::wideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) fail("Cannot create", path, GetLastError());
         const std::lock_guard lock(m_mutex);
@@ -142,7 +117,7 @@ public:
     }
 
     void rename(const std::string& from, const std::string& to) override {
-        if (!MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
+        if (!MoveFileExW(win32::wideText(from).c_str(), win32::wideText(to).c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             fail("Cannot rename '" + from + "' to", to, GetLastError());
     }
@@ -154,7 +129,7 @@ public:
 
     void remove(const std::string& path) noexcept override {
         try {
-            DeleteFileW(widePath(path).c_str());
+            DeleteFileW(win32::wideText(path).c_str());
         } catch (...) {
             // Out of memory for the wide path: cleanup is best effort.
         }

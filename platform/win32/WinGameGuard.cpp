@@ -1,6 +1,7 @@
 #include "platform/win32/WinGameGuard.h"
 
 #include "platform/win32/Win32Toolkit.h"
+#include "platform/win32/WideText.h"
 
 #include <cstdint>
 #include <cwchar>
@@ -35,19 +36,11 @@ struct Published {
     volatile LONG processId;
 };
 
-std::wstring widen(const std::string& text)
-{
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(std::size_t(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
-    return wide;
-}
-
 // The folder as the file system knows it: the same for every spelling, link
 // or shortcut that reaches it. "Local\": one game per folder in each session.
 std::wstring keyFor(const std::string& folder)
 {
-    const UniqueKernelHandle handle(CreateFileW(widen(folder).c_str(), 0,
+    const UniqueKernelHandle handle(CreateFileW(wideText(folder).c_str(), 0,
                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (handle.get() == INVALID_HANDLE_VALUE)

@@ -6,6 +6,7 @@
 
 #include "platform/Error.h"
 #include "platform/win32/SystemLibrary.h"
+#include "platform/win32/WideText.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -41,45 +42,19 @@ const Com& com()
     return loaded;
 }
 
-std::wstring wide(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int length = static_cast<int>(text.size());
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, out.data(), size);
-    return out;
-}
-
-std::string utf8(const wchar_t* text, int length)
-{
-    if (!text || length <= 0)
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
 std::string utf8(BSTR text)
 {
-    return utf8(text, text ? static_cast<int>(com().sysStringLen(text)) : 0);
+    return text ? win32::utf8Text(std::wstring_view(text, com().sysStringLen(text))) : std::string();
 }
 
 std::string systemReason(HRESULT result)
 {
-    wchar_t buffer[512];
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                  static_cast<DWORD>(result), 0, buffer, sizeof buffer / sizeof *buffer,
-                                  nullptr);
-    while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' || buffer[length - 1] == L' '))
-        --length;
+    const std::string message = win32::systemMessage(static_cast<DWORD>(result));
     char code[16];
     wsprintfA(code, "0x%08lX", static_cast<unsigned long>(result));
-    if (length == 0)
+    if (message.empty())
         return std::string("error ") + code;
-    return utf8(buffer, static_cast<int>(length)) + " (" + code + ")";
+    return message + " (" + code + ")";
 }
 
 [[noreturn]] void fail(const std::string& what, HRESULT result)
@@ -114,7 +89,7 @@ private:
 
 class Bstr {
 public:
-    explicit Bstr(const std::string& text) : m_value(com().sysAllocString(wide(text).c_str()))
+    explicit Bstr(const std::string& text) : m_value(com().sysAllocString(win32::wideText(text).c_str()))
     {
         if (!m_value)
             fail("Cannot pass '" + text + "' to the scripting shell", E_OUTOFMEMORY);
@@ -165,7 +140,7 @@ public:
     {
         DISPID id = DISPID_UNKNOWN;
         LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-        const std::string member = utf8(name, lstrlenW(name));
+        const std::string member = win32::utf8Text(name);
         HRESULT status = m_object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
         if (FAILED(status))
             fail("The scripting shell has no '" + member + "'", status);
