@@ -10,14 +10,18 @@
 #include <QHash>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QResource>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace trevnik::platform::qt {
 
@@ -67,6 +71,18 @@ const QPixmap& picture(const std::string& name)
     if (it == cache.end())
         it = cache.insert(key, QPixmap::fromImage(bakedPicture(key)));
     return *it;
+}
+
+// A picture as a label shows it on a screen of that many pixels per pixel:
+// scaled smoothly beforehand, not by the painter.
+QPixmap pictureForScreen(const QPixmap& pixmap, qreal ratio)
+{
+    if (pixmap.isNull() || qFuzzyCompare(ratio, pixmap.devicePixelRatio()))
+        return pixmap;
+    const QSize size = pixmap.size() * (ratio / pixmap.devicePixelRatio());
+    QPixmap scaled = QPixmap::fromImage(pixmap.toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    scaled.setDevicePixelRatio(ratio);
+    return scaled;
 }
 
 QColor systemColour(int index, const QPalette& palette)
@@ -156,9 +172,29 @@ bool takesFocus(ui::ControlKind kind)
            kind == ui::ControlKind::TextBox;
 }
 
+// The controls the system draws in its own style keep their widgets from the
+// start; the form draws the others itself until they have theirs.
+bool formCanDraw(ui::ControlKind kind)
+{
+    return kind != ui::ControlKind::TextBox && kind != ui::ControlKind::PushButton;
+}
+
+// The top-level window. Until its form has made the controls' widgets it
+// draws them itself, and it asks for them right after its first frame is on
+// the screen, or before any input reaches it, whichever comes first.
 class FormWindow : public QWidget {
 public:
     std::function<void()> onClosed;
+    std::function<void(QPainter&)> drawControls;
+    std::function<void()> makeControls;
+
+    // The native window's events arrive here before any widget sees them.
+    void watchNativeWindow()
+    {
+        create();
+        if (QWindow* native = windowHandle())
+            native->installEventFilter(this);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override
@@ -167,19 +203,169 @@ protected:
         if (onClosed)
             onClosed();
     }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!drawControls)
+            return;
+        QPainter painter(this);
+        drawControls(painter);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != windowHandle() || !makeControls)
+            return QWidget::eventFilter(watched, event);
+        if (event->type() == QEvent::Expose) {
+            // Painted and flushed to the display server synchronously.
+            watched->event(event);
+            if (windowHandle()->isExposed())
+                controlsNeeded();
+            return true;
+        }
+        if (event->isInputEvent())
+            controlsNeeded();
+        return false;
+    }
+
+private:
+    void controlsNeeded()
+    {
+        windowHandle()->removeEventFilter(this);
+        if (auto make = std::exchange(makeControls, nullptr))
+            make();
+    }
 };
 
 }  // namespace
 
 class QtControl final : public ui::Control {
 public:
-    QtControl(ui::ControlKind kind, std::string name, QWidget* widget)
-        : m_kind(kind), m_name(std::move(name)), m_widget(widget)
+    QtControl(QtForm& form, const ui::ControlSpec& spec, const QPalette& formPalette, const QFont& formFont)
+        : m_form(form), m_kind(spec.kind), m_name(spec.name), m_geometry(pixelRect(spec.rect)),
+          m_alignment(toQtAlignment(spec.alignment)), m_picture(spec.picture),
+          m_customPointer(spec.pointer == ui::Pointer::Custom), m_tabIndex(spec.tabIndex),
+          m_ownFont(spec.font.has_value()), m_font(m_ownFont ? toQFont(*spec.font).resolve(formFont) : formFont),
+          m_palette(formPalette), m_fillsBack(spec.kind == ui::ControlKind::Line)
     {
+        if (m_kind == ui::ControlKind::Line) {
+            m_geometry.setHeight(1);
+            m_palette.setColor(QPalette::Window, m_palette.color(QPalette::WindowText));
+        }
+        if (spec.back) {
+            const QColor back = toQColor(*spec.back, m_palette);
+            m_palette.setColor(QPalette::Window, back);
+            m_palette.setColor(QPalette::Button, back);
+            m_palette.setColor(QPalette::Base, back);
+            m_fillsBack = true;
+        }
     }
 
     const std::string& name() const { return m_name; }
+    ui::ControlKind kind() const { return m_kind; }
+    int tabIndex() const { return m_tabIndex; }
     QWidget* widget() const { return m_widget; }
+
+    std::function<void()> onClick;
+    std::function<void(int& keyAscii)> onKeyPress;
+
+    void makeWidget(QWidget* window)
+    {
+        QWidget* widget = nullptr;
+        switch (m_kind) {
+        case ui::ControlKind::Label: {
+            auto* label = new ClickableLabel(window);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            label->setAlignment(m_alignment | Qt::AlignTop);
+            label->onClick = onClick;
+            widget = label;
+            break;
+        }
+        case ui::ControlKind::Button:
+        case ui::ControlKind::PushButton: {
+            QPushButton* button = m_kind == ui::ControlKind::Button
+                                      ? static_cast<QPushButton*>(new FlatButton(window))
+                                      : static_cast<QPushButton*>(new StandardButton(window));
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            button->setFocusPolicy(Qt::StrongFocus);
+            if (onClick)
+                QObject::connect(button, &QPushButton::clicked, button, [click = onClick] { click(); });
+            widget = button;
+            break;
+        }
+        case ui::ControlKind::TextBox: {
+            auto* box = new AnswerBox(window);
+            box->setAlignment(Qt::AlignCenter);
+            box->setMaxLength(std::numeric_limits<int>::max());
+            box->onKeyPress = onKeyPress;
+            widget = box;
+            break;
+        }
+        case ui::ControlKind::Picture: {
+            auto* label = new ClickableLabel(window);
+            label->setPixmap(picture(m_picture));
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->onClick = onClick;
+            widget = label;
+            break;
+        }
+        case ui::ControlKind::Line:
+            widget = new QWidget(window);
+            break;
+        }
+
+        widget->setGeometry(m_geometry);
+        widget->setObjectName(QString::fromStdString(m_name));
+        if (m_ownFont)
+            widget->setFont(m_font);
+        widget->setPalette(m_palette);
+        widget->setAutoFillBackground(m_fillsBack);
+        if (m_customPointer)
+            widget->setCursor(m_form.pointer());
+        if (!takesFocus(m_kind))
+            widget->setFocusPolicy(Qt::NoFocus);
+        m_widget = widget;
+        showCaption();
+    }
+
+    // Draws the control on the form's painter as its widget would draw it.
+    void drawOnForm(QPainter& painter, const QStyle& style, QPalette::ColorGroup group) const
+    {
+        QPalette palette = m_palette;
+        palette.setCurrentColorGroup(group);
+        const QString caption = QString::fromStdString(m_caption);
+        // In the control's own coordinates, as its widget paints: a picture
+        // scaled for the screen samples the same pixels only then.
+        const QRect area(QPoint(), m_geometry.size());
+        painter.save();
+        painter.translate(m_geometry.topLeft());
+        painter.setClipRect(area);
+        painter.setFont(m_font);
+        if (m_fillsBack)
+            painter.fillRect(area, palette.brush(QPalette::Window));
+        switch (m_kind) {
+        case ui::ControlKind::Label: {
+            const int flags = int(QStyle::visualAlignment(Qt::LeftToRight, m_alignment | Qt::AlignTop)) |
+                              Qt::TextWordWrap | Qt::TextForceLeftToRight;
+            style.drawItemText(&painter, area, flags, palette, true, displayText(caption), QPalette::WindowText);
+            break;
+        }
+        case ui::ControlKind::Button:
+            paintFlatButton(painter, area, palette, caption, false);
+            break;
+        case ui::ControlKind::Picture:
+            style.drawItemPixmap(&painter, area, Qt::AlignLeft | Qt::AlignTop,
+                                 pictureForScreen(picture(m_picture), painter.device()->devicePixelRatio()));
+            break;
+        case ui::ControlKind::Line:
+        case ui::ControlKind::TextBox:
+        case ui::ControlKind::PushButton:
+            break;
+        }
+        painter.restore();
+    }
 
     std::string text() const override
     {
@@ -191,36 +377,55 @@ public:
     void setText(std::string_view text) override
     {
         m_caption = std::string(text);
-        const QString caption = QString::fromUtf8(text.data(), qsizetype(text.size()));
-        if (auto* box = qobject_cast<QLineEdit*>(m_widget.data()))
-            box->setText(caption);
-        else if (auto* button = qobject_cast<QPushButton*>(m_widget.data()))
-            button->setText(caption);
-        else if (auto* label = qobject_cast<QLabel*>(m_widget.data()))
-            label->setText(displayText(caption));
+        showCaption();
     }
 
     void setForeColour(ui::Colour colour) override
     {
-        if (!m_widget)
-            return;
-        QPalette palette = m_widget->palette();
         const QColor c = toQColor(colour, QApplication::palette());
-        palette.setColor(QPalette::WindowText, c);
-        palette.setColor(QPalette::ButtonText, c);
-        palette.setColor(QPalette::Text, c);
-        m_widget->setPalette(palette);
+        m_palette.setColor(QPalette::WindowText, c);
+        m_palette.setColor(QPalette::ButtonText, c);
+        m_palette.setColor(QPalette::Text, c);
+        if (m_widget)
+            m_widget->setPalette(m_palette);
+        else
+            m_form.redraw(m_geometry);
     }
 
     void setFocus() override
     {
         if (m_widget)
             m_widget->setFocus(Qt::OtherFocusReason);
+        else
+            m_form.focusOnceMade(this, Qt::OtherFocusReason);
     }
 
 private:
+    void showCaption()
+    {
+        const QString caption = QString::fromStdString(m_caption);
+        if (auto* box = qobject_cast<QLineEdit*>(m_widget.data()))
+            box->setText(caption);
+        else if (auto* button = qobject_cast<QPushButton*>(m_widget.data()))
+            button->setText(caption);
+        else if (auto* label = qobject_cast<QLabel*>(m_widget.data()))
+            label->setText(displayText(caption));
+        else if (!m_widget)
+            m_form.redraw(m_geometry);
+    }
+
+    QtForm& m_form;
     ui::ControlKind m_kind;
     std::string m_name;
+    QRect m_geometry;
+    Qt::Alignment m_alignment;
+    std::string m_picture;
+    bool m_customPointer;
+    int m_tabIndex;
+    bool m_ownFont;
+    QFont m_font;
+    QPalette m_palette;
+    bool m_fillsBack;
     QPointer<QWidget> m_widget;
     std::string m_caption;
 };
@@ -243,115 +448,102 @@ void QtForm::build(const ui::FormLayout& layout)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->onClosed = [this] { closed(); };
     window->setWindowTitle(QString::fromStdString(layout.title));
-    if (!layout.icon.empty())
-        window->setWindowIcon(QIcon(picture(layout.icon)));
     QPalette windowPalette = window->palette();
     windowPalette.setColor(QPalette::Window, toQColor(layout.back, windowPalette));
     window->setPalette(windowPalette);
     window->setAutoFillBackground(true);
     window->resize(pixels(layout.clientWidth), pixels(layout.clientHeight));
+    m_icon = layout.icon;
+    m_pointerIcon = layout.pointerIcon;
+    m_pointerHot = QPoint(layout.pointerHotX, layout.pointerHotY);
 
-    QCursor customPointer;
-    if (!layout.pointerIcon.empty())
-        customPointer = QCursor(picture(layout.pointerIcon), layout.pointerHotX, layout.pointerHotY);
-
-    std::vector<std::pair<int, QWidget*>> tabOrder;
     for (const ui::ControlSpec& spec : layout.controls) {
-        QWidget* widget = nullptr;
-        auto click = m_events.click.find(spec.name);
-        std::function<void()> onClick;
-        if (click != m_events.click.end())
-            onClick = [this, handler = click->second] { m_toolkit.dispatch(handler); };
-
-        switch (spec.kind) {
-        case ui::ControlKind::Label: {
-            auto* label = new ClickableLabel(window);
-            label->setTextFormat(Qt::PlainText);
-            label->setWordWrap(true);
-            label->setAlignment(toQtAlignment(spec.alignment) | Qt::AlignTop);
-            label->onClick = onClick;
-            widget = label;
-            break;
+        auto control = std::make_unique<QtControl>(*this, spec, window->palette(), window->font());
+        if (auto click = m_events.click.find(spec.name); click != m_events.click.end())
+            control->onClick = [this, handler = click->second] { m_toolkit.dispatch(handler); };
+        if (auto key = m_events.keyPress.find(spec.name); key != m_events.keyPress.end()) {
+            control->onKeyPress = [this, handler = key->second](int& keyAscii) {
+                m_toolkit.dispatch([&] { handler(keyAscii); });
+            };
         }
-        case ui::ControlKind::Button:
-        case ui::ControlKind::PushButton: {
-            QPushButton* button = spec.kind == ui::ControlKind::Button
-                                      ? static_cast<QPushButton*>(new FlatButton(window))
-                                      : static_cast<QPushButton*>(new StandardButton(window));
-            button->setAutoDefault(false);
-            button->setDefault(false);
-            button->setFocusPolicy(Qt::StrongFocus);
-            if (onClick)
-                QObject::connect(button, &QPushButton::clicked, button, [onClick] { onClick(); });
-            widget = button;
-            break;
-        }
-        case ui::ControlKind::TextBox: {
-            auto* box = new AnswerBox(window);
-            box->setAlignment(Qt::AlignCenter);
-            box->setMaxLength(std::numeric_limits<int>::max());
-            if (auto key = m_events.keyPress.find(spec.name); key != m_events.keyPress.end()) {
-                box->onKeyPress = [this, handler = key->second](int& keyAscii) {
-                    m_toolkit.dispatch([&] { handler(keyAscii); });
-                };
-            }
-            widget = box;
-            break;
-        }
-        case ui::ControlKind::Picture: {
-            auto* label = new ClickableLabel(window);
-            label->setPixmap(picture(spec.picture));
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            label->onClick = onClick;
-            widget = label;
-            break;
-        }
-        case ui::ControlKind::Line: {
-            widget = new QWidget(window);
-            QPalette palette = widget->palette();
-            palette.setColor(QPalette::Window, palette.color(QPalette::WindowText));
-            widget->setPalette(palette);
-            widget->setAutoFillBackground(true);
-            break;
-        }
-        }
-
-        QRect geometry = pixelRect(spec.rect);
-        if (spec.kind == ui::ControlKind::Line)
-            geometry.setHeight(1);
-        widget->setGeometry(geometry);
-        widget->setObjectName(QString::fromStdString(spec.name));
-        if (spec.font)
-            widget->setFont(toQFont(*spec.font));
-        QPalette palette = widget->palette();
-        if (spec.back) {
-            const QColor back = toQColor(*spec.back, palette);
-            palette.setColor(QPalette::Window, back);
-            palette.setColor(QPalette::Button, back);
-            palette.setColor(QPalette::Base, back);
-            widget->setAutoFillBackground(true);
-        }
-        widget->setPalette(palette);
-        if (spec.pointer == ui::Pointer::Custom)
-            widget->setCursor(customPointer);
-        if (takesFocus(spec.kind))
-            tabOrder.emplace_back(spec.tabIndex, widget);
-        else
-            widget->setFocusPolicy(Qt::NoFocus);
-
-        auto control = std::make_unique<QtControl>(spec.kind, spec.name, widget);
         control->setText(spec.caption);
         if (spec.fore)
             control->setForeColour(*spec.fore);
+        if (!formCanDraw(spec.kind))
+            control->makeWidget(window);
+        if (takesFocus(spec.kind) && (!m_firstFocus || spec.tabIndex < m_firstFocus->tabIndex()))
+            m_firstFocus = control.get();
         m_controls.push_back(std::move(control));
     }
 
-    std::sort(tabOrder.begin(), tabOrder.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    window->drawControls = [this](QPainter& painter) { drawControls(painter); };
+    window->makeControls = [this] { makeWidgets(); };
+}
+
+const QCursor& QtForm::pointer()
+{
+    if (!m_pointerMade && !m_pointerIcon.empty())
+        m_pointer = QCursor(picture(m_pointerIcon), m_pointerHot.x(), m_pointerHot.y());
+    m_pointerMade = true;
+    return m_pointer;
+}
+
+void QtForm::drawControls(QPainter& painter)
+{
+    const QStyle& style = *m_window->style();
+    const QPalette::ColorGroup group = m_window->palette().currentColorGroup();
+    for (const auto& control : m_controls) {
+        if (!control->widget())
+            control->drawOnForm(painter, style, group);
+    }
+}
+
+void QtForm::redraw(const QRect& area)
+{
+    if (m_window && !m_widgetsMade)
+        m_window->update(area);
+}
+
+void QtForm::focusOnceMade(QtControl* control, Qt::FocusReason reason)
+{
+    m_pendingFocus = control;
+    m_pendingFocusReason = reason;
+}
+
+// Made after the first frame: each widget takes over the pixels the form drew
+// for it, and the window looks the same throughout.
+void QtForm::makeWidgets()
+{
+    if (m_widgetsMade || !m_window)
+        return;
+    m_widgetsMade = true;
+    auto* window = static_cast<FormWindow*>(m_window.data());
+    window->drawControls = nullptr;
+    window->makeControls = nullptr;
+
+    const bool shown = window->isVisible();
+    std::vector<QtControl*> tabOrder;
+    for (const auto& control : m_controls) {
+        if (QWidget* made = control->widget()) {
+            made->raise();  // stacked in layout order, as the form drew them
+        } else {
+            control->makeWidget(window);
+            if (shown)
+                control->widget()->show();
+        }
+        if (takesFocus(control->kind()))
+            tabOrder.push_back(control.get());
+    }
+    std::stable_sort(tabOrder.begin(), tabOrder.end(),
+                     [](const QtControl* a, const QtControl* b) { return a->tabIndex() < b->tabIndex(); });
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
-        QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
-    if (!tabOrder.empty())
-        m_firstFocus = tabOrder.front().second;
+        QWidget::setTabOrder(tabOrder[i - 1]->widget(), tabOrder[i]->widget());
+    if (QtControl* focus = std::exchange(m_pendingFocus, nullptr))
+        focus->widget()->setFocus(m_pendingFocusReason);
+    // The window manager reads the icon when it changes; no need to hold the
+    // first frame for it.
+    if (!m_icon.empty())
+        window->setWindowIcon(QIcon(picture(m_icon)));
 }
 
 ui::Control& QtForm::control(std::string_view name)
@@ -365,8 +557,9 @@ ui::Control& QtForm::control(std::string_view name)
     throw Error(ErrorKind::NoSuchControl, "No control is named '" + std::string(name) + "'");
 }
 
-QWidget* QtForm::widget(std::string_view name) const
+QWidget* QtForm::widget(std::string_view name)
 {
+    makeWidgets();
     for (const auto& control : m_controls) {
         if (control->name() == name)
             return control->widget();
@@ -378,13 +571,19 @@ void QtForm::show()
 {
     if (m_unloaded || !m_window)
         return;
+    if (!m_shown && !m_widgetsMade)
+        static_cast<FormWindow*>(m_window.data())->watchNativeWindow();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
     if (!m_shown) {
         m_shown = true;
-        if (m_firstFocus)
-            m_firstFocus->setFocus(Qt::ActiveWindowFocusReason);
+        if (m_firstFocus) {
+            if (QWidget* widget = m_firstFocus->widget())
+                widget->setFocus(Qt::ActiveWindowFocusReason);
+            else if (!m_pendingFocus)
+                focusOnceMade(m_firstFocus, Qt::ActiveWindowFocusReason);
+        }
     }
 }
 

@@ -5,12 +5,15 @@
 
 #include "platform/Toolkit.h"
 
+#include <QCursor>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QPainter;
 
 namespace trevnik::platform::qt {
 
@@ -26,21 +29,39 @@ public:
     void show() override;
     void unload() override;
 
-    // For tests and the backend: the window and its widgets; null once unloaded.
+    // For tests and the backend: the window and its widgets, which it makes
+    // first if the form still draws the controls itself; null once unloaded.
     QWidget* window() const { return m_window; }
-    QWidget* widget(std::string_view name) const;
+    QWidget* widget(std::string_view name);
     bool isLoaded() const { return !m_unloaded; }
+    // Until right after its first frame, the form draws the controls that the
+    // system does not style itself, and they have no widgets.
+    bool drawsControls() const { return !m_widgetsMade; }
 
 private:
     friend class QtToolkit;
+    friend class QtControl;
     void build(const ui::FormLayout& layout);
+    const QCursor& pointer();
+    void drawControls(QPainter& painter);
+    void redraw(const QRect& area);
+    void focusOnceMade(QtControl* control, Qt::FocusReason reason);
+    void makeWidgets();
     void closed();
 
     QtToolkit& m_toolkit;
     ui::FormEvents m_events;
     QPointer<QWidget> m_window;
     std::vector<std::unique_ptr<QtControl>> m_controls;
-    QWidget* m_firstFocus = nullptr;
+    std::string m_icon;
+    std::string m_pointerIcon;
+    QPoint m_pointerHot;
+    QCursor m_pointer;
+    bool m_pointerMade = false;
+    QtControl* m_firstFocus = nullptr;
+    QtControl* m_pendingFocus = nullptr;
+    Qt::FocusReason m_pendingFocusReason = Qt::OtherFocusReason;
+    bool m_widgetsMade = false;
     bool m_shown = false;
     bool m_unloaded = false;
 };

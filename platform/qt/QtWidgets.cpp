@@ -27,27 +27,33 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
         onClick();
 }
 
+void paintFlatButton(QPainter& painter, const QRect& rect, const QPalette& palette, const QString& caption,
+                     bool down)
+{
+    QColor face = palette.color(QPalette::Button);
+    if (down)
+        face = face.darker(112);
+    painter.fillRect(rect, face);
+    painter.setPen(palette.color(QPalette::Shadow));
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+
+    painter.setPen(palette.color(QPalette::ButtonText));
+    const QRect textArea = rect.adjusted(4, 0, -4, 0).translated(down ? QPoint(1, 1) : QPoint());
+    painter.drawText(textArea, Qt::AlignCenter | Qt::TextWordWrap, caption);
+}
+
 void FlatButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QRect frame = rect().adjusted(0, 0, -1, -1);
-    QColor face = palette().color(QPalette::Button);
-    if (isDown())
-        face = face.darker(112);
-    painter.fillRect(rect(), face);
-    painter.setPen(palette().color(QPalette::Shadow));
-    painter.drawRect(frame);
-
-    painter.setPen(palette().color(QPalette::ButtonText));
     painter.setFont(font());
-    const QRect textArea = rect().adjusted(4, 0, -4, 0).translated(isDown() ? QPoint(1, 1) : QPoint());
-    painter.drawText(textArea, Qt::AlignCenter | Qt::TextWordWrap, text());
+    paintFlatButton(painter, rect(), palette(), text(), isDown());
 
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.rect = rect().adjusted(3, 3, -3, -3);
-        option.backgroundColor = face;
+        const QColor face = palette().color(QPalette::Button);
+        option.backgroundColor = isDown() ? face.darker(112) : face;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 }

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace trevnik::platform::qt {
 
 // A caption as a label shows it: a lone CR or CR LF breaks the line, and
@@ -22,6 +24,11 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
+
+// Draws a flat button's face, frame and caption into `rect` in the painter's
+// font: what FlatButton draws, without the focus frame.
+void paintFlatButton(QPainter& painter, const QRect& rect, const QPalette& palette, const QString& caption,
+                     bool down);
 
 // A flat button filled with its back colour whose caption wraps at word
 // boundaries when it is wider than the button.

@@ -1,0 +1,97 @@
+// Each window's first frame, which the form draws before most controls have
+// widgets, against what the widgets draw once they exist: a player must see
+// no pixel change when they take over.
+
+#include "Fakes.h"
+
+#include "platform/FileOps.h"
+#include "platform/Random.h"
+#include "platform/qt/QtToolkit.h"
+#include "quiz/Game.h"
+#include "windows/FrmApp.h"
+#include "windows/FrmInst.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace trevnik {
+namespace {
+
+using testing::ScratchFolder;
+
+// Names each control whose area differs between the two images, with the
+// number of pixels that differ.
+std::string differences(const QImage& first, const QImage& later, const ui::FormLayout& layout, qreal scale)
+{
+    std::ostringstream out;
+    for (const ui::ControlSpec& spec : layout.controls) {
+        const int height = spec.kind == ui::ControlKind::Line ? 15 : spec.rect.height;
+        const QRect area = QRectF(spec.rect.left / 15.0 * scale, spec.rect.top / 15.0 * scale,
+                                  spec.rect.width / 15.0 * scale, height / 15.0 * scale)
+                               .toAlignedRect()
+                               .intersected(first.rect());
+        int changed = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                changed += first.pixel(x, y) != later.pixel(x, y);
+        }
+        if (changed > 0)
+            out << spec.name << ": " << changed << " pixels\n";
+    }
+    return out.str();
+}
+
+class FirstFrameTest : public ::testing::Test {
+protected:
+    // Shows the form and grabs its window once before the form has made the
+    // widgets and once after.
+    void expectSameFrames(ui::Form& created, const ui::FormLayout& layout)
+    {
+        auto& form = dynamic_cast<platform::qt::QtForm&>(created);
+        form.show();
+        ASSERT_TRUE(form.drawsControls());
+        const QImage first = form.window()->grab().toImage();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.window()));
+        ASSERT_FALSE(form.drawsControls()) << "the widgets are made once the first frame is out";
+        const QImage later = form.window()->grab().toImage();
+        ASSERT_EQ(first.size(), later.size());
+        EXPECT_EQ(differences(first, later, layout, form.window()->devicePixelRatio()), "");
+        EXPECT_TRUE(first == later);
+    }
+
+    ScratchFolder folder;
+    platform::qt::QtToolkit toolkit;
+    platform::RandomGenerator random;
+};
+
+TEST_F(FirstFrameTest, mainWindowWithItsScoresIsWhatItsWidgetsThenDraw)
+{
+    // A negative score is drawn red.
+    testing::writeBytes(folder.file("MultData.txt"), "2,1,3,0\r\n3,25,4,1\r\n12,1000,999,7\r\n");
+    quiz::Game game(toolkit, quiz::Services{platform::systemFileOps(), random,
+                                            [this] { return folder.path().string(); },
+                                            [] { return std::string("Trevnik"); }});
+    expectSameFrames(toolkit.createForm(windows::frmAppLayout(), windows::frmAppEvents(game, {})),
+                     windows::frmAppLayout());
+}
+
+TEST_F(FirstFrameTest, instructionsAreWhatTheirWidgetsThenDraw)
+{
+    expectSameFrames(toolkit.createForm(windows::frmInstLayout(), windows::frmInstEvents({})),
+                     windows::frmInstLayout());
+}
+
+}  // namespace
+}  // namespace trevnik
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
