@@ -13,10 +13,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 namespace trevnik {
@@ -78,6 +81,59 @@ TEST_F(FirstFrameTest, mainWindowWithItsScoresIsWhatItsWidgetsThenDraw)
                                             [] { return std::string("Trevnik"); }});
     expectSameFrames(toolkit.createForm(windows::frmAppLayout(), windows::frmAppEvents(game, {})),
                      windows::frmAppLayout());
+}
+
+// A text box with the focus draws its frame and cursor as such, and one with
+// text draws that: the form leaves both to the system from the start.
+TEST_F(FirstFrameTest, textBoxesWithTheFocusOrWithTextHaveTheirWidgetsFromTheStart)
+{
+    ui::FormLayout layout;
+    layout.title = "Boxes";
+    layout.clientWidth = 3000;
+    layout.clientHeight = 2100;
+    layout.back = ui::Colour{0xC0FFFF};
+    const char* names[] = {"Focused", "Filled", "Empty"};
+    for (int i = 0; i < 3; ++i) {
+        ui::ControlSpec box;
+        box.kind = ui::ControlKind::TextBox;
+        box.name = names[i];
+        box.rect = {120, 120 + 600 * i, 2400, 540};
+        box.font = ui::Font{"Arial", 12};
+        box.tabIndex = i;
+        layout.controls.push_back(box);
+    }
+    ui::FormEvents events;
+    events.load = [](ui::Form& form) { form.control("Filled").setText("42"); };
+    auto& form = dynamic_cast<platform::qt::QtForm&>(toolkit.createForm(layout, std::move(events)));
+    form.show();
+    ASSERT_TRUE(form.drawsControls());
+    std::map<QString, QString> boxes;
+    for (const QLineEdit* box : form.window()->findChildren<QLineEdit*>())
+        boxes[box->objectName()] = box->text();
+    EXPECT_EQ(boxes, (std::map<QString, QString>{{"Focused", ""}, {"Filled", "42"}}));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.window()));
+    EXPECT_EQ(QApplication::focusWidget(), form.widget("Focused"));
+}
+
+TEST_F(FirstFrameTest, aKeyBeforeTheFirstFrameReachesTheFocusedControl)
+{
+    std::vector<testing::Message> messages;
+    toolkit.setMessageBoxHook([&](std::string_view text, std::string_view title, int style) {
+        messages.push_back({std::string(text), std::string(title), style});
+    });
+    quiz::Game game(toolkit, quiz::Services{platform::systemFileOps(), random,
+                                            [this] { return folder.path().string(); },
+                                            [] { return std::string("Trevnik"); }});
+    auto& form = dynamic_cast<platform::qt::QtForm&>(
+        toolkit.createForm(windows::frmAppLayout(), windows::frmAppEvents(game, {})));
+    form.show();
+    ASSERT_TRUE(form.drawsControls());
+    // Sent straight to the native window, ahead of its first exposure.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(form.window()->windowHandle(), &enter);
+    EXPECT_FALSE(form.drawsControls());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], (testing::Message{"You haven't entered an answer.", "No answer given", 16}));
 }
 
 TEST_F(FirstFrameTest, instructionsAreWhatTheirWidgetsThenDraw)

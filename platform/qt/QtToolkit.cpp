@@ -15,6 +15,7 @@
 #include <QResource>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QWindow>
 
@@ -172,11 +173,12 @@ bool takesFocus(ui::ControlKind kind)
            kind == ui::ControlKind::TextBox;
 }
 
-// The controls the system draws in its own style keep their widgets from the
-// start; the form draws the others itself until they have theirs.
+// The system's push button keeps its widget from the start; the form draws
+// the other controls itself until they have theirs, a text box only while it
+// is empty.
 bool formCanDraw(ui::ControlKind kind)
 {
-    return kind != ui::ControlKind::TextBox && kind != ui::ControlKind::PushButton;
+    return kind != ui::ControlKind::PushButton;
 }
 
 // The top-level window. Until its form has made the controls' widgets it
@@ -359,8 +361,23 @@ public:
             style.drawItemPixmap(&painter, area, Qt::AlignLeft | Qt::AlignTop,
                                  pictureForScreen(picture(m_picture), painter.device()->devicePixelRatio()));
             break;
+        case ui::ControlKind::TextBox: {
+            // What an empty line edit draws: its panel and frame.
+            QStyleOptionFrame option;
+            option.rect = area;
+            option.palette = palette;
+            option.direction = Qt::LeftToRight;
+            option.fontMetrics = QFontMetrics(m_font);
+            option.state = QStyle::State_Enabled | QStyle::State_Sunken;
+            if (group == QPalette::Active)
+                option.state |= QStyle::State_Active;
+            option.lineWidth = style.pixelMetric(QStyle::PM_DefaultFrameWidth, &option, nullptr);
+            option.midLineWidth = 0;
+            option.features = QStyleOptionFrame::None;
+            style.drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, nullptr);
+            break;
+        }
         case ui::ControlKind::Line:
-        case ui::ControlKind::TextBox:
         case ui::ControlKind::PushButton:
             break;
         }
@@ -392,12 +409,18 @@ public:
             m_form.redraw(m_geometry);
     }
 
-    void setFocus() override
+    void setFocus() override { focus(Qt::OtherFocusReason); }
+
+    // A text box with the focus shows it with its frame and cursor, which the
+    // form leaves to the system.
+    void focus(Qt::FocusReason reason)
     {
+        if (!m_widget && m_kind == ui::ControlKind::TextBox)
+            m_form.makeWidgetNow(*this);
         if (m_widget)
-            m_widget->setFocus(Qt::OtherFocusReason);
+            m_widget->setFocus(reason);
         else
-            m_form.focusOnceMade(this, Qt::OtherFocusReason);
+            m_form.focusOnceMade(this, reason);
     }
 
 private:
@@ -410,6 +433,8 @@ private:
             button->setText(caption);
         else if (auto* label = qobject_cast<QLabel*>(m_widget.data()))
             label->setText(displayText(caption));
+        else if (m_kind == ui::ControlKind::TextBox && !caption.isEmpty())
+            m_form.makeWidgetNow(*this);
         else if (!m_widget)
             m_form.redraw(m_geometry);
     }
@@ -470,7 +495,7 @@ void QtForm::build(const ui::FormLayout& layout)
         if (spec.fore)
             control->setForeColour(*spec.fore);
         if (!formCanDraw(spec.kind))
-            control->makeWidget(window);
+            makeWidgetNow(*control);
         if (takesFocus(spec.kind) && (!m_firstFocus || spec.tabIndex < m_firstFocus->tabIndex()))
             m_firstFocus = control.get();
         m_controls.push_back(std::move(control));
@@ -504,6 +529,15 @@ void QtForm::redraw(const QRect& area)
         m_window->update(area);
 }
 
+void QtForm::makeWidgetNow(QtControl& control)
+{
+    if (!m_window)
+        return;
+    control.makeWidget(m_window);
+    if (m_window->isVisible())
+        control.widget()->show();
+}
+
 void QtForm::focusOnceMade(QtControl* control, Qt::FocusReason reason)
 {
     m_pendingFocus = control;
@@ -521,15 +555,12 @@ void QtForm::makeWidgets()
     window->drawControls = nullptr;
     window->makeControls = nullptr;
 
-    const bool shown = window->isVisible();
     std::vector<QtControl*> tabOrder;
     for (const auto& control : m_controls) {
         if (QWidget* made = control->widget()) {
             made->raise();  // stacked in layout order, as the form drew them
         } else {
-            control->makeWidget(window);
-            if (shown)
-                control->widget()->show();
+            makeWidgetNow(*control);
         }
         if (takesFocus(control->kind()))
             tabOrder.push_back(control.get());
@@ -578,12 +609,8 @@ void QtForm::show()
     m_window->activateWindow();
     if (!m_shown) {
         m_shown = true;
-        if (m_firstFocus) {
-            if (QWidget* widget = m_firstFocus->widget())
-                widget->setFocus(Qt::ActiveWindowFocusReason);
-            else if (!m_pendingFocus)
-                focusOnceMade(m_firstFocus, Qt::ActiveWindowFocusReason);
-        }
+        if (m_firstFocus && !m_pendingFocus)
+            m_firstFocus->focus(Qt::ActiveWindowFocusReason);
     }
 }
 

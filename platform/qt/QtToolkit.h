@@ -45,6 +45,7 @@ private:
     const QCursor& pointer();
     void drawControls(QPainter& painter);
     void redraw(const QRect& area);
+    void makeWidgetNow(QtControl& control);
     void focusOnceMade(QtControl* control, Qt::FocusReason reason);
     void makeWidgets();
     void closed();
