@@ -232,7 +232,9 @@ bool Win32Control::takesFocus() const
 
 bool Win32Control::canPaintOnForm() const
 {
-    return kind() != ui::ControlKind::TextBox && kind() != ui::ControlKind::PushButton;
+    // The system's themed push button is its own; a text box is drawn while
+    // it is empty.
+    return kind() != ui::ControlKind::PushButton && !(kind() == ui::ControlKind::TextBox && !m_caption.empty());
 }
 
 std::string Win32Control::text() const
@@ -330,6 +332,8 @@ void Win32Control::paintOnForm(HDC dc, bool focused) const
         break;
     }
     case ui::ControlKind::TextBox:
+        paintTextBox(dc, client);
+        break;
     case ui::ControlKind::PushButton:
         break;
     }
@@ -361,6 +365,21 @@ void Win32Control::paintLabel(HDC dc, const RECT& client) const
     const SelectGuard font(dc, m_font);
     RECT box = client;
     DrawTextW(dc, m_shownCaption.c_str(), -1, &box, format);
+}
+
+void Win32Control::paintTextBox(HDC dc, const RECT& frame) const
+{
+    // What an empty EDIT of childClass()'s style draws without the focus: its
+    // client edge, themed or sunken, then its client area in the brush that
+    // the form's WM_CTLCOLOREDIT gives it.
+    if (!m_resources.drawEditFrame(WindowFromDC(dc), dc, frame)) {
+        RECT edge = frame;
+        DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+    }
+    const int edgeX = systemMetric(SM_CXEDGE, m_dpi);
+    const int edgeY = systemMetric(SM_CYEDGE, m_dpi);
+    const RECT client{frame.left + edgeX, frame.top + edgeY, frame.right - edgeX, frame.bottom - edgeY};
+    FillRect(dc, &client, m_resources.brush(backColour()));
 }
 
 void Win32Control::draw(const DRAWITEMSTRUCT& item) const

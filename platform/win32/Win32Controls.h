@@ -85,6 +85,7 @@ public:
 private:
     RECT place() const;
     void paintLabel(HDC dc, const RECT& client) const;
+    void paintTextBox(HDC dc, const RECT& frame) const;
     static LRESULT CALLBACK textBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                              UINT_PTR id, DWORD_PTR self);
     LRESULT typed(WPARAM character, LPARAM lParam);

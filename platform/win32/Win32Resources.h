@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -45,7 +46,8 @@ struct Picture {
 
 class ToolkitResources {
 public:
-    explicit ToolkitResources(HINSTANCE instance) : m_instance(instance) {}
+    explicit ToolkitResources(HINSTANCE instance);
+    ~ToolkitResources();
     ToolkitResources(const ToolkitResources&) = delete;
     ToolkitResources& operator=(const ToolkitResources&) = delete;
 
@@ -59,6 +61,10 @@ public:
     HICON icon(int size);
     // Null when the executable has no such picture.
     HCURSOR pointer(const std::string& name, int hotX, int hotY);
+    // Draws what a themed EDIT with a client edge draws over its whole
+    // window, in the state it has without the focus; false where edit boxes
+    // have no theme.
+    bool drawEditFrame(HWND window, HDC dc, const RECT& frame);
 
 private:
     struct Face {
@@ -76,6 +82,8 @@ private:
     std::map<std::pair<std::string, COLORREF>, Picture> m_pictures;
     std::map<int, UniqueIcon> m_icons;
     std::map<std::string, UniqueCursor, std::less<>> m_pointers;
+    struct EditTheme;
+    std::unique_ptr<EditTheme> m_editTheme;
 };
 
 }  // namespace trevnik::platform::win32

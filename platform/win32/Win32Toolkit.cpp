@@ -325,7 +325,6 @@ void Win32Form::Impl::onDestroyed()
 
 void Win32Form::Impl::build(const ui::FormLayout& layout)
 {
-    const HWND hwnd = window.get();
     controls.reserve(layout.controls.size());
     for (const ui::ControlSpec& spec : layout.controls) {
         auto control = std::make_unique<Win32Control>(spec, back, resources, dpi);
@@ -337,11 +336,6 @@ void Win32Form::Impl::build(const ui::FormLayout& layout)
             };
         }
         controls.push_back(std::move(control));
-    }
-    // What the form cannot draw itself has its window from the start.
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        if (!controls[i]->canPaintOnForm())
-            controls[i]->createWindow(hwnd, kFirstControlId + int(i));
     }
 
     for (const auto& control : controls) {
@@ -404,6 +398,12 @@ void Win32Form::Impl::show()
     const HWND hwnd = window.get();
     if (!shown) {
         shown = true;
+        // What the form cannot draw itself, as the Load event left it, has
+        // its window before the first frame.
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            if (!controls[i]->window() && !controls[i]->canPaintOnForm())
+                controls[i]->createWindow(hwnd, kFirstControlId + int(i));
+        }
         lastFocus = tabOrder.empty() ? nullptr : tabOrder.front();
         static bool firstOfProcess = true;
         ShowWindow(hwnd, std::exchange(firstOfProcess, false) ? startupShowCommand() : SW_SHOWNORMAL);

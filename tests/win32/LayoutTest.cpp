@@ -575,14 +575,18 @@ void expectFirstFrameAsTheControlsDrawIt(const ui::FormLayout& layout,
     const Capture first = captureOwnWindow(form.window());
     RemoveWindowSubclass(form.window(), notePainting, 1);
     for (const ControlSpec& c : layout.controls) {
-        // The focused button draws its focus rectangle when it takes the
-        // focus, over the one the form drew.
-        if (c.kind != ControlKind::TextBox && c.kind != ControlKind::PushButton && form.widget(c.name) != GetFocus()) {
+        // The focused control draws its focus when it takes it, over what the
+        // form drew; the push button and a text box with text are the
+        // system's own from the start.
+        const bool own = c.kind == ControlKind::PushButton ||
+                         (c.kind == ControlKind::TextBox && !form.control(c.name).text().empty());
+        if (!own && form.widget(c.name) != GetFocus()) {
             EXPECT_FALSE(painted.count(form.widget(c.name))) << c.name << " painted itself at the first show";
         }
     }
 
-    RedrawWindow(form.window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(form.window(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     const Capture own = captureOwnWindow(form.window());
     ASSERT_EQ(first.width, own.width);
     ASSERT_EQ(first.height, own.height);
@@ -606,6 +610,9 @@ void expectFirstFrameAsTheControlsDrawIt(const ui::FormLayout& layout,
 TEST(FirstFrame, isWhatTheControlsThenDrawThemselves)
 {
     expectFirstFrameAsTheControlsDrawIt(sampleLayout());
+    // A text box given text before the first show draws itself.
+    expectFirstFrameAsTheControlsDrawIt(sampleLayout(),
+                                        [](ui::Form& sample) { sample.control("TxtBox").setText("42"); });
     // The score table's labels and lines stack over each other.
     expectFirstFrameAsTheControlsDrawIt(windows::frmAppLayout(), [](ui::Form& app) {
         app.control("LblCopyright").setText(std::string("\xC2\xA9 ") + settings::kCopyrightHolder);
