@@ -1,7 +1,8 @@
 #pragma once
 // The Qt backend of the toolkit: builds real widgets from a FormLayout and
-// delivers their events, one at a time, through ui::runHandler. A
-// QApplication must exist before a QtToolkit is made.
+// delivers their events, one at a time, through ui::runHandler. A window
+// draws its first frame itself and makes most widgets right after it, onto
+// the same pixels. A QApplication must exist before a QtToolkit is made.
 
 #include "platform/Toolkit.h"
 
