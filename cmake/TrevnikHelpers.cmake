@@ -12,10 +12,14 @@ endfunction()
 
 # trevnik_add_test(NAME SOURCES a.cpp ... LIBS lib ... [QT] [LABELS l ...])
 # One GoogleTest executable registered with CTest. QT tests run on the
-# offscreen platform so that no display is needed.
+# offscreen platform so that no display is needed, with the QApplication of
+# tests/QtTestMain.cpp.
 function(trevnik_add_test name)
     cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
+    if(T_QT)
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/QtTestMain.cpp)
+    endif()
     trevnik_warnings(${name})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
     if(NOT T_QT)

@@ -144,10 +144,3 @@ TEST_F(FirstFrameTest, instructionsAreWhatTheirWidgetsThenDraw)
 
 }  // namespace
 }  // namespace trevnik
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -271,10 +271,3 @@ TEST_F(FrmAppWindowTest, scoreFileThatCannotBeCreatedIsReportedAndEndsTheProgram
 
 }  // namespace
 }  // namespace trevnik
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

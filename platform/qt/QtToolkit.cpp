@@ -507,10 +507,11 @@ void QtForm::build(const ui::FormLayout& layout)
 
 const QCursor& QtForm::pointer()
 {
-    if (!m_pointerMade && !m_pointerIcon.empty())
-        m_pointer = QCursor(picture(m_pointerIcon), m_pointerHot.x(), m_pointerHot.y());
-    m_pointerMade = true;
-    return m_pointer;
+    if (!m_pointer) {
+        m_pointer = m_pointerIcon.empty() ? QCursor()
+                                          : QCursor(picture(m_pointerIcon), m_pointerHot.x(), m_pointerHot.y());
+    }
+    return *m_pointer;
 }
 
 void QtForm::drawControls(QPainter& painter)
@@ -525,7 +526,7 @@ void QtForm::drawControls(QPainter& painter)
 
 void QtForm::redraw(const QRect& area)
 {
-    if (m_window && !m_widgetsMade)
+    if (m_window)
         m_window->update(area);
 }
 

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -58,8 +59,7 @@ private:
     std::string m_icon;
     std::string m_pointerIcon;
     QPoint m_pointerHot;
-    QCursor m_pointer;
-    bool m_pointerMade = false;
+    std::optional<QCursor> m_pointer;  // made when a widget first needs it
     QtControl* m_firstFocus = nullptr;
     QtControl* m_pendingFocus = nullptr;
     Qt::FocusReason m_pendingFocusReason = Qt::OtherFocusReason;

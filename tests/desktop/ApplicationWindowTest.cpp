@@ -342,10 +342,3 @@ TEST_F(ApplicationWindowTest, linksOpenTheirAddressesAndLeaveTheScoresAlone)
 
 }  // namespace
 }  // namespace trevnik
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
