@@ -44,8 +44,14 @@ trevnik_check_link(TREVNIK_LINK_WORKS "http://")
 trevnik_check_link(TREVNIK_LINK_MAIL "mailto:")
 trevnik_check_link(TREVNIK_LINK_WEB "http://")
 
+# The sites the three sponsor pictures lead to, as a screen reader names them.
+string(REGEX REPLACE "^[a-z]+://([^/:?#]+).*$" "\\1" TREVNIK_RETAILER_SITE "${TREVNIK_RETAILER_URL}")
+string(REGEX REPLACE "^[a-z]+://([^/:?#]+).*$" "\\1" TREVNIK_WORKS_SITE "${TREVNIK_WORKS_TARGET}")
+set(TREVNIK_MOB_SITE "${TREVNIK_NETWORK_HOST}")
+
 # Strings go into C++ as raw literals; a ')"' inside would end one early.
-foreach(v MAKER_WEB MAKER_EMAIL COPYRIGHT_HOLDER LINK_RETAILER LINK_MOB LINK_WORKS LINK_MAIL LINK_WEB)
+foreach(v MAKER_WEB MAKER_EMAIL COPYRIGHT_HOLDER LINK_RETAILER LINK_MOB LINK_WORKS LINK_MAIL LINK_WEB
+          RETAILER_SITE WORKS_SITE MOB_SITE)
     if("${TREVNIK_${v}}" MATCHES "\\)\"")
         message(FATAL_ERROR "TREVNIK_${v} may not contain ')\"'")
     endif()

@@ -25,6 +25,19 @@ Colour parseColour(std::string_view text)
     return Colour{value};
 }
 
+std::string spokenText(const AccessibleSpec& accessible, std::string_view caption)
+{
+    std::string spoken(caption);
+    for (const SpokenWord& word : accessible.spoken) {
+        if (word.written.empty())
+            continue;
+        for (std::size_t at = spoken.find(word.written); at != std::string::npos;
+             at = spoken.find(word.written, at + word.said.size()))
+            spoken.replace(at, word.written.size(), word.said);
+    }
+    return spoken;
+}
+
 }  // namespace trevnik::ui
 
 namespace trevnik::ui {

@@ -59,6 +59,30 @@ struct Rect {
     int height = 0;
 };
 
+// A word or sign that a screen reader should say otherwise than it is
+// written: "*" said as "times".
+struct SpokenWord {
+    std::string written;
+    std::string said;
+};
+
+// What a screen reader is told of a control beyond what it reads from the
+// control itself.
+struct AccessibleSpec {
+    // The control's name where it has no caption to read, as for a picture.
+    std::string name;
+    // The label whose caption names this control, as the question names the
+    // answer box; the name follows the caption.
+    std::string labelledBy;
+    // A status message: what the program announces through it is spoken at
+    // once, without the focus moving.
+    bool status = false;
+    // A label that opens an address when clicked.
+    bool link = false;
+    // How the caption is said where it is written otherwise.
+    std::vector<SpokenWord> spoken;
+};
+
 struct ControlSpec {
     ControlKind kind = ControlKind::Label;
     std::string name;
@@ -71,7 +95,12 @@ struct ControlSpec {
     int tabIndex = -1;  // -1: no tab position (pictures, lines)
     Pointer pointer = Pointer::Default;
     std::string picture;  // resource name of a Picture's image
+    AccessibleSpec accessible;
 };
+
+// The caption as a screen reader should say it: each of the control's spoken
+// words in place of the written one.
+std::string spokenText(const AccessibleSpec& accessible, std::string_view caption);
 
 struct FormLayout {
     std::string name;
@@ -84,6 +113,9 @@ struct FormLayout {
     std::string pointerIcon;
     int pointerHotX = 0;
     int pointerHotY = 0;
+    // A screen reader reads the window's texts out when it opens, as it reads
+    // a dialog's.
+    bool readAloudOnOpen = false;
     std::vector<ControlSpec> controls;
 };
 
@@ -110,6 +142,10 @@ public:
     virtual void setText(std::string_view text) = 0;
     virtual void setForeColour(Colour colour) = 0;
     virtual void setFocus() = 0;
+    // Has a screen reader say `spoken` now, without moving the focus, even
+    // when it is what was said last. Only a status message's control speaks;
+    // on another it does nothing, and the caption never changes.
+    virtual void announce(std::string_view spoken) = 0;
 };
 
 class Form {

@@ -52,9 +52,11 @@ void Game::chooseTable(int table)
     form.control("LblFeedback").setText("");
     ui::Control& answer = form.control("TxtAnswer");
     answer.setText("");
-    answer.setFocus();
+    // The question first, so that a screen reader names the box by it as
+    // the focus arrives.
     form.control("LblQuestion")
         .setText("What is " + std::to_string(m.Multiplier) + " * " + std::to_string(m.TableNumber));
+    answer.setFocus();
 }
 
 void Game::submitAnswer()
@@ -79,14 +81,20 @@ void Game::submitAnswer()
         }
 
         ui::Control& feedback = form.control("LblFeedback");
+        const char* verdict = nullptr;
         if (platform::textToNumber(answer) == double(m.ExpectedAnswer)) {
-            feedback.setText("That is correct. Well done!");
+            verdict = "That is correct. Well done!";
+            feedback.setText(verdict);
             increment(form.control(correct));
         } else {
-            feedback.setText("That is not correct. Have another try.");
+            verdict = "That is not correct. Have another try.";
+            feedback.setText(verdict);
             increment(form.control(incorrect));
         }
         m.recomputeScore(m.TableNumber);
+        // What a sighted child now sees change: the verdict and the score.
+        feedback.announce(std::string(verdict) + " " + std::to_string(m.TableNumber) +
+                          " times table score: " + form.control(score).text() + ".");
         m.SaveScores();
     } catch (const std::exception&) {
         if (platform::isNumeric(answerBox.text()))

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -20,11 +21,21 @@ struct FakeControl : ui::Control {
     std::string value;
     ui::Colour colour{0xDEADBEEF};  // no colour set yet
     bool focused = false;
+    // What was announced through the control, in order.
+    std::vector<std::string> announced;
+    // Runs as the focus arrives.
+    std::function<void()> onFocus;
 
     std::string text() const override { return value; }
     void setText(std::string_view text) override { value = std::string(text); }
     void setForeColour(ui::Colour c) override { colour = c; }
-    void setFocus() override { focused = true; }
+    void setFocus() override
+    {
+        focused = true;
+        if (onFocus)
+            onFocus();
+    }
+    void announce(std::string_view spoken) override { announced.emplace_back(spoken); }
 };
 
 class FakeForm : public ui::Form {

@@ -248,6 +248,9 @@ TEST_F(GameTest, choosingATablePosesAQuestionAndClearsTheAnswer)
     start();
     form["LblFeedback"].value = "That is not correct. Have another try.";
     form["TxtAnswer"].value = "41";
+    // A screen reader names the box by the question as the focus arrives.
+    std::string questionAtFocus;
+    form["TxtAnswer"].onFocus = [&] { questionAtFocus = form["LblQuestion"].value; };
     game->chooseTable(7);
     EXPECT_EQ(m().TableNumber, 7);
     EXPECT_GE(m().Multiplier, 1);
@@ -257,6 +260,8 @@ TEST_F(GameTest, choosingATablePosesAQuestionAndClearsTheAnswer)
     EXPECT_EQ(form["LblFeedback"].value, "");
     EXPECT_EQ(form["TxtAnswer"].value, "");
     EXPECT_TRUE(form["TxtAnswer"].focused);
+    EXPECT_EQ(questionAtFocus, form["LblQuestion"].value);
+    EXPECT_TRUE(form["LblFeedback"].announced.empty());
     EXPECT_EQ(readBytes(scoreFile()), kDefaultFile);
 }
 
@@ -304,6 +309,17 @@ TEST_F(GameTest, correctAndWrongAnswersAreCountedAndSaved)
     EXPECT_EQ(form["LblFeedback"].value, "That is not correct. Have another try.");
     EXPECT_EQ(cell("LblI", 9), "1");
     EXPECT_EQ(cell("LblS", 9), "2");
+    answer(std::to_string(expected - 1));
+
+    // Each answer is spoken with the score it leaves, a repeated one too.
+    const std::vector<std::string> spoken{
+        "That is correct. Well done! 9 times table score: 1.",
+        "That is correct. Well done! 9 times table score: 2.",
+        "That is correct. Well done! 9 times table score: 3.",
+        "That is not correct. Have another try. 9 times table score: 2.",
+        "That is not correct. Have another try. 9 times table score: 1.",
+    };
+    EXPECT_EQ(form["LblFeedback"].announced, spoken);
 
     // The question stays open, and the answer stays in the box.
     EXPECT_EQ(m().ExpectedAnswer, expected);
@@ -311,7 +327,7 @@ TEST_F(GameTest, correctAndWrongAnswersAreCountedAndSaved)
     EXPECT_TRUE(toolkit.messages.empty());
 
     std::string file = kDefaultFile;
-    file.replace(file.find("9,0,0,0"), 7, "9,3,1,2");
+    file.replace(file.find("9,0,0,0"), 7, "9,3,2,1");
     EXPECT_EQ(readBytes(scoreFile()), file);
 }
 
@@ -344,6 +360,7 @@ TEST_P(BadAnswerTest, showsItsMessageAndChangesNothing)
     ASSERT_EQ(toolkit.messages.size(), 1u);
     EXPECT_EQ(toolkit.messages[0], GetParam().message);
     EXPECT_EQ(form["LblFeedback"].value, "");
+    EXPECT_TRUE(form["LblFeedback"].announced.empty());
     EXPECT_EQ(form["LblQuestion"].value, question);
     EXPECT_EQ(form["TxtAnswer"].value, GetParam().text);
     EXPECT_EQ(cell("LblC", 3), "0");

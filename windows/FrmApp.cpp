@@ -60,7 +60,8 @@ ControlSpec button(std::string name, std::string caption, ui::Rect rect, Colour 
     return c;
 }
 
-ControlSpec picture(std::string name, std::string image, ui::Rect rect)
+// A sponsor's picture, named for a screen reader by the site it opens.
+ControlSpec picture(std::string name, std::string image, ui::Rect rect, const char* site)
 {
     ControlSpec c;
     c.kind = ControlKind::Picture;
@@ -68,6 +69,7 @@ ControlSpec picture(std::string name, std::string image, ui::Rect rect)
     c.picture = std::move(image);
     c.rect = rect;
     c.pointer = Pointer::Custom;
+    c.accessible.name = std::string("Sponsor's picture: opens ") + site;
     return c;
 }
 
@@ -96,7 +98,12 @@ ui::FormLayout makeLayout()
                            {360 + 2880 * (k % 3), 960 + 960 * (k / 3), 2655, 735}, kTableFace, kRounded18,
                            tableTabs[k]));
     }
-    c.push_back(label("LblQuestion", "", {360, 5040, 8775, 615}, kRounded18, 14, Alignment::Left, kRed));
+    {
+        ControlSpec question = label("LblQuestion", "", {360, 5040, 8775, 615}, kRounded18, 14, Alignment::Left, kRed);
+        // Read as a sum, not as "star".
+        question.accessible.spoken = {{"*", "times"}};
+        c.push_back(question);
+    }
     {
         ControlSpec answer;
         answer.kind = ControlKind::TextBox;
@@ -106,9 +113,14 @@ ui::FormLayout makeLayout()
         answer.font = kRounded18;
         answer.alignment = Alignment::Centre;
         answer.tabIndex = 15;
+        answer.accessible.labelledBy = "LblQuestion";
         c.push_back(answer);
     }
-    c.push_back(label("LblFeedback", "", {2280, 6000, 6855, 615}, kRounded18, 16, Alignment::Left, kRed));
+    {
+        ControlSpec feedback = label("LblFeedback", "", {2280, 6000, 6855, 615}, kRounded18, 16, Alignment::Left, kRed);
+        feedback.accessible.status = true;
+        c.push_back(feedback);
+    }
     c.push_back(button("CmdSubmit", "Submit Answer", {240, 6960, 2535, 735}, kGreenFace, kRounded14, 0));
     c.push_back(button("CmdExit", "Save and Exit", {3000, 6960, 2535, 735}, kGreenFace, kRounded14, 2));
     c.push_back(button("CmdShortcut", "Create a desktop shortcut", {5640, 6960, 3375, 735}, kCyanFace,
@@ -153,17 +165,19 @@ ui::FormLayout makeLayout()
 
     // Bottom strip.
     c.push_back(label("Label3(11)", "Sponsored by", {240, 8040, 2055, 495}, kArial12, 69));
-    c.push_back(picture("MobPic", "mob.jpg", {240, 8640, 1800, 900}));
-    c.push_back(picture("AmazonPic", "banner.gif", {2520, 8400, 10920, 1350}));
-    c.push_back(picture("WorksPic", "works.jpg", {13800, 8280, 1500, 1500}));
+    c.push_back(picture("MobPic", "mob.jpg", {240, 8640, 1800, 900}, settings::kMobSite));
+    c.push_back(picture("AmazonPic", "banner.gif", {2520, 8400, 10920, 1350}, settings::kRetailerSite));
+    c.push_back(picture("WorksPic", "works.jpg", {13800, 8280, 1500, 1500}, settings::kWorksSite));
     c.push_back(label("LblCopyright", "", {240, 9960, 1455, 375}, kNarrow12, 65));
     ControlSpec web = label("LblWebLink", settings::kMakerWeb, {1800, 9960, 2055, 375}, kNarrow12, 66,
                             Alignment::Left, kBlue);
     web.pointer = Pointer::Custom;
+    web.accessible.link = true;
     c.push_back(web);
     ControlSpec mail = label("LblMailLink", settings::kMakerEmail, {3840, 9960, 2055, 375}, kNarrow12, 67,
                              Alignment::Left, kBlue);
     mail.pointer = Pointer::Custom;
+    mail.accessible.link = true;
     c.push_back(mail);
     return f;
 }

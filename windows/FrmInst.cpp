@@ -17,6 +17,7 @@ ui::FormLayout makeLayout()
     f.clientHeight = 2595;
     f.back = kBack;
     f.icon = "icon.ico";
+    f.readAloudOnOpen = true;
 
     ui::ControlSpec close;
     close.kind = ui::ControlKind::PushButton;

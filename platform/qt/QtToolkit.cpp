@@ -4,6 +4,8 @@
 #include "platform/qt/BakedPicture.h"
 #include "platform/qt/QtWidgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -181,6 +183,35 @@ bool formCanDraw(ui::ControlKind kind)
     return kind != ui::ControlKind::PushButton;
 }
 
+// The role a widget shows screen readers where its class's own would not say
+// what it is: a status message, a link, a window read out like a dialog.
+constexpr char kAccessibleRole[] = "trevnikAccessibleRole";
+
+class RoleAccessible : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    QString text(QAccessible::Text t) const override
+    {
+        // A label is named by its text unless it was given a name.
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            if (const auto* label = qobject_cast<const QLabel*>(widget()))
+                return label->text();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* accessibleWithRole(const QString&, QObject* object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    const QVariant role = object->property(kAccessibleRole);
+    if (!role.isValid())
+        return nullptr;
+    return new RoleAccessible(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
+}
+
 // The top-level window. Until its form has made the controls' widgets it
 // draws them itself, and it asks for them right after its first frame is on
 // the screen, or before any input reaches it, whichever comes first.
@@ -248,7 +279,8 @@ public:
           m_alignment(toQtAlignment(spec.alignment)), m_picture(spec.picture),
           m_customPointer(spec.pointer == ui::Pointer::Custom), m_tabIndex(spec.tabIndex),
           m_ownFont(spec.font.has_value()), m_font(m_ownFont ? toQFont(*spec.font).resolve(formFont) : formFont),
-          m_palette(formPalette), m_fillsBack(spec.kind == ui::ControlKind::Line)
+          m_palette(formPalette), m_fillsBack(spec.kind == ui::ControlKind::Line), m_accessible(spec.accessible),
+          m_accessibleName(QString::fromStdString(spec.accessible.name))
     {
         if (m_kind == ui::ControlKind::Line) {
             m_geometry.setHeight(1);
@@ -265,6 +297,16 @@ public:
 
     const std::string& name() const { return m_name; }
     ui::ControlKind kind() const { return m_kind; }
+    const ui::AccessibleSpec& accessible() const { return m_accessible; }
+    // A status message has a widget only once it first speaks: an empty one
+    // that a screen reader sees appear is read out as a stray notification.
+    bool waitsToSpeak() const { return m_accessible.status && !m_widget; }
+    // This control's caption names `control` for screen readers.
+    void names(QtControl& control)
+    {
+        m_labelled.push_back(&control);
+        control.setAccessibleName(spokenCaption());
+    }
     int tabIndex() const { return m_tabIndex; }
     QWidget* widget() const { return m_widget; }
 
@@ -328,8 +370,23 @@ public:
             widget->setCursor(m_form.pointer());
         if (!takesFocus(m_kind))
             widget->setFocusPolicy(Qt::NoFocus);
+        if (m_accessible.status)
+            widget->setProperty(kAccessibleRole, int(QAccessible::Notification));
+        else if (m_accessible.link)
+            widget->setProperty(kAccessibleRole, int(QAccessible::Link));
         m_widget = widget;
         showCaption();
+        if (!m_accessibleName.isEmpty())
+            widget->setAccessibleName(m_accessibleName);
+    }
+
+    // A label that names other controls is their buddy, which screen readers
+    // report as the relation between the two.
+    void relateToLabelled()
+    {
+        auto* label = qobject_cast<QLabel*>(m_widget.data());
+        if (label && !m_labelled.empty() && m_labelled.front()->widget())
+            label->setBuddy(m_labelled.front()->widget());
     }
 
     // Draws the control on the form's painter as its widget would draw it.
@@ -395,6 +452,29 @@ public:
     {
         m_caption = std::string(text);
         showCaption();
+        const QString spoken = spokenCaption();
+        for (QtControl* labelled : m_labelled)
+            labelled->setAccessibleName(spoken);
+        if (!m_accessible.spoken.empty() || m_accessible.status)
+            setAccessibleName(spoken);
+    }
+
+    void announce(std::string_view spoken) override
+    {
+        if (!m_accessible.status)
+            return;
+        setAccessibleName(QString::fromUtf8(spoken.data(), qsizetype(spoken.size())));
+        if (!m_widget) {
+            m_form.makeWidgetInPlace(*this);
+            return;
+        }
+        // Screen readers speak a notification as it appears, and Qt tells
+        // them nothing else they would speak: so it appears again, within
+        // one pass of the event loop, which draws nothing in between.
+        if (m_widget->isVisible()) {
+            m_widget->hide();
+            m_widget->show();
+        }
     }
 
     void setForeColour(ui::Colour colour) override
@@ -424,6 +504,15 @@ public:
     }
 
 private:
+    QString spokenCaption() const { return QString::fromStdString(ui::spokenText(m_accessible, m_caption)); }
+
+    void setAccessibleName(const QString& name)
+    {
+        m_accessibleName = name;
+        if (m_widget)
+            m_widget->setAccessibleName(name);
+    }
+
     void showCaption()
     {
         const QString caption = QString::fromStdString(m_caption);
@@ -451,6 +540,9 @@ private:
     QFont m_font;
     QPalette m_palette;
     bool m_fillsBack;
+    ui::AccessibleSpec m_accessible;
+    QString m_accessibleName;
+    std::vector<QtControl*> m_labelled;
     QPointer<QWidget> m_widget;
     std::string m_caption;
 };
@@ -501,6 +593,18 @@ void QtForm::build(const ui::FormLayout& layout)
         m_controls.push_back(std::move(control));
     }
 
+    for (const auto& control : m_controls) {
+        const std::string& by = control->accessible().labelledBy;
+        if (by.empty())
+            continue;
+        for (const auto& label : m_controls) {
+            if (label->name() == by)
+                label->names(*control);
+        }
+    }
+    if (layout.readAloudOnOpen)
+        window->setProperty(kAccessibleRole, int(QAccessible::Dialog));
+
     window->drawControls = [this](QPainter& painter) { drawControls(painter); };
     window->makeControls = [this] { makeWidgets(); };
 }
@@ -539,6 +643,23 @@ void QtForm::makeWidgetNow(QtControl& control)
         control.widget()->show();
 }
 
+// A widget made after the others goes where the layout puts it among them,
+// under the next control that has one.
+void QtForm::makeWidgetInPlace(QtControl& control)
+{
+    makeWidgetNow(control);
+    QWidget* made = control.widget();
+    if (!made)
+        return;
+    auto it = std::find_if(m_controls.begin(), m_controls.end(), [&](const auto& c) { return c.get() == &control; });
+    for (++it; it != m_controls.end(); ++it) {
+        if (QWidget* next = (*it)->widget()) {
+            made->stackUnder(next);
+            break;
+        }
+    }
+}
+
 void QtForm::focusOnceMade(QtControl* control, Qt::FocusReason reason)
 {
     m_pendingFocus = control;
@@ -553,19 +674,20 @@ void QtForm::makeWidgets()
         return;
     m_widgetsMade = true;
     auto* window = static_cast<FormWindow*>(m_window.data());
-    window->drawControls = nullptr;
     window->makeControls = nullptr;
 
     std::vector<QtControl*> tabOrder;
     for (const auto& control : m_controls) {
         if (QWidget* made = control->widget()) {
             made->raise();  // stacked in layout order, as the form drew them
-        } else {
+        } else if (!control->waitsToSpeak()) {
             makeWidgetNow(*control);
         }
         if (takesFocus(control->kind()))
             tabOrder.push_back(control.get());
     }
+    for (const auto& control : m_controls)
+        control->relateToLabelled();
     std::stable_sort(tabOrder.begin(), tabOrder.end(),
                      [](const QtControl* a, const QtControl* b) { return a->tabIndex() < b->tabIndex(); });
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
@@ -593,8 +715,11 @@ QWidget* QtForm::widget(std::string_view name)
 {
     makeWidgets();
     for (const auto& control : m_controls) {
-        if (control->name() == name)
+        if (control->name() == name) {
+            if (!control->widget())
+                makeWidgetInPlace(*control);
             return control->widget();
+        }
     }
     return nullptr;
 }
@@ -641,6 +766,8 @@ QtToolkit::QtToolkit()
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QApplication::setQuitOnLastWindowClosed(true);
+    // Consulted before Qt's own, and only for widgets that ask for a role.
+    QAccessible::installFactory(accessibleWithRole);
     // The toolkit's own font, for what the layouts leave to it, such as the
     // "Close" button: the Arial stand-in at 12 points. Every text box lays out
     // its empty text in this font before it gets its own, so a font that the

@@ -37,7 +37,8 @@ public:
     QWidget* widget(std::string_view name);
     bool isLoaded() const { return !m_unloaded; }
     // Until right after its first frame, the form draws the controls that the
-    // system does not style itself, and they have no widgets.
+    // system does not style itself, and they have no widgets; a status
+    // message stays drawn by the form until it first speaks.
     bool drawsControls() const { return !m_widgetsMade; }
 
 private:
@@ -48,6 +49,7 @@ private:
     void drawControls(QPainter& painter);
     void redraw(const QRect& area);
     void makeWidgetNow(QtControl& control);
+    void makeWidgetInPlace(QtControl& control);
     void focusOnceMade(QtControl* control, Qt::FocusReason reason);
     void makeWidgets();
     void closed();

@@ -1,0 +1,238 @@
+// What the real windows tell a screen reader on Qt's offscreen platform: the
+// interfaces that the Linux accessibility bridge hands on, and the events it
+// is sent, recorded in place of the bridge.
+
+#include "Fakes.h"
+
+#include "platform/FileOps.h"
+#include "platform/Random.h"
+#include "platform/qt/QtToolkit.h"
+#include "quiz/Game.h"
+#include "windows/FrmApp.h"
+#include "windows/FrmInst.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace trevnik {
+namespace {
+
+using testing::ScratchFolder;
+
+// What a screen reader is sent comes from the widgets' focus and show events,
+// which the bridge turns into its own; offscreen there is no bridge, so the
+// test watches the events themselves, with the accessible name at the time.
+struct Heard {
+    QEvent::Type type;
+    QString object;  // the widget's object name
+    QString name;
+};
+
+class Listener : public QObject {
+public:
+    std::vector<Heard> heard;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::FocusIn) && watched->isWidgetType()) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(watched);
+            heard.push_back({event->type(), watched->objectName(), iface ? iface->text(QAccessible::Name) : QString()});
+        }
+        return false;
+    }
+};
+
+const ui::ControlSpec& specOf(const ui::FormLayout& layout, const std::string& name)
+{
+    for (const ui::ControlSpec& spec : layout.controls) {
+        if (spec.name == name)
+            return spec;
+    }
+    throw std::out_of_range(name);
+}
+
+class AccessibleWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qApp->installEventFilter(&listener);
+        toolkit.setMessageBoxHook([](std::string_view, std::string_view, int) {});
+    }
+    void TearDown() override { qApp->removeEventFilter(&listener); }
+
+    void open()
+    {
+        game = std::make_unique<quiz::Game>(
+            toolkit, quiz::Services{platform::systemFileOps(), random, [this] { return folder.path().string(); },
+                                    [] { return std::string("Trevnik"); }});
+        auto& created = toolkit.createForm(windows::frmAppLayout(), windows::frmAppEvents(*game, {}));
+        form = &dynamic_cast<platform::qt::QtForm&>(created);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
+        ASSERT_FALSE(form->drawsControls());
+    }
+
+    QAccessibleInterface* accessible(const char* name) const
+    {
+        QWidget* widget = form->widget(name);
+        return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    }
+
+    void answer(int product)
+    {
+        QWidget* box = form->widget("TxtAnswer");
+        qobject_cast<QLineEdit*>(box)->clear();
+        QTest::keyClicks(box, QString::number(product));
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    // The spoken texts of the times the feedback appeared to a screen reader.
+    std::vector<QString> notifications() const
+    {
+        std::vector<QString> spoken;
+        for (const Heard& h : listener.heard) {
+            if (h.type == QEvent::Show && h.object == QLatin1String("LblFeedback"))
+                spoken.push_back(h.name);
+        }
+        return spoken;
+    }
+
+    Listener listener;
+    ScratchFolder folder;
+    platform::qt::QtToolkit toolkit;
+    platform::RandomGenerator random;
+    std::unique_ptr<quiz::Game> game;
+    platform::qt::QtForm* form = nullptr;
+};
+
+TEST_F(AccessibleWindowTest, questionNamesTheAnswerBoxInWordsAsTheFocusArrives)
+{
+    open();
+    QWidget* box = form->widget("TxtAnswer");
+    listener.heard.clear();
+    QTest::keyClick(form->widget("Cmd7"), Qt::Key_Space);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    const QString question = QStringLiteral("What is %1 times 7").arg(game->macros().Multiplier);
+
+    // The name was there before the focus event went out.
+    bool focusSeen = false;
+    for (const Heard& h : listener.heard) {
+        if (h.type == QEvent::FocusIn && h.object == QLatin1String("TxtAnswer")) {
+            focusSeen = true;
+            EXPECT_EQ(h.name, question);
+        }
+    }
+    EXPECT_TRUE(focusSeen);
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+    EXPECT_EQ(iface->text(QAccessible::Name), question);
+    const auto labels = iface->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front().first->object(), form->widget("LblQuestion"));
+    EXPECT_EQ(qobject_cast<QLabel*>(form->widget("LblQuestion"))->text(),
+              QStringLiteral("What is %1 * 7").arg(game->macros().Multiplier));
+}
+
+TEST_F(AccessibleWindowTest, everyAnswerIsSpokenWithTheScoreAndNothingBefore)
+{
+    open();
+    QTest::keyClick(form->widget("Cmd7"), Qt::Key_Space);
+    EXPECT_TRUE(notifications().empty()) << "a notification at start or at a question";
+    const int product = game->macros().ExpectedAnswer;
+
+    answer(product);
+    answer(product + 1);
+    answer(product + 1);
+    const std::vector<QString> expected{
+        QStringLiteral("That is correct. Well done! 7 times table score: 1."),
+        QStringLiteral("That is not correct. Have another try. 7 times table score: 0."),
+        QStringLiteral("That is not correct. Have another try. 7 times table score: -1."),
+    };
+    EXPECT_EQ(notifications(), expected);
+    EXPECT_EQ(QApplication::focusWidget(), form->widget("TxtAnswer")) << "the focus stays in the box";
+
+    QAccessibleInterface* feedback = accessible("LblFeedback");
+    EXPECT_EQ(feedback->role(), QAccessible::Notification);
+    EXPECT_EQ(qobject_cast<QLabel*>(form->widget("LblFeedback"))->text(),
+              QStringLiteral("That is not correct. Have another try."));
+    EXPECT_TRUE(form->widget("LblFeedback")->isVisible());
+
+    // A new question empties the feedback without a word.
+    QTest::keyClick(form->widget("Cmd7"), Qt::Key_Space);
+    EXPECT_EQ(notifications().size(), expected.size());
+    EXPECT_EQ(qobject_cast<QLabel*>(form->widget("LblFeedback"))->text(), QString());
+}
+
+TEST_F(AccessibleWindowTest, picturesAndLinksSayWhatTheyAre)
+{
+    open();
+    struct Case {
+        const char* control;
+        QAccessible::Role role;
+        QString name;
+    };
+    const ui::FormLayout& layout = windows::frmAppLayout();
+    const Case cases[] = {
+        {"MobPic", QAccessible::Graphic, QString::fromStdString(specOf(layout, "MobPic").accessible.name)},
+        {"AmazonPic", QAccessible::Graphic, QString::fromStdString(specOf(layout, "AmazonPic").accessible.name)},
+        {"WorksPic", QAccessible::Graphic, QString::fromStdString(specOf(layout, "WorksPic").accessible.name)},
+        {"LblWebLink", QAccessible::Link, QString::fromStdString(specOf(layout, "LblWebLink").caption)},
+        {"LblMailLink", QAccessible::Link, QString::fromStdString(specOf(layout, "LblMailLink").caption)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        QAccessibleInterface* iface = accessible(c.control);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), c.role);
+        EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+        EXPECT_FALSE(c.name.isEmpty());
+    }
+    EXPECT_NE(QAccessible::queryAccessibleInterface(form->window())->role(), QAccessible::Dialog);
+
+    // The score table reads as it shows.
+    for (const char* cell : {"Label3(4)", "LblC7", "LblI7", "LblS7"}) {
+        SCOPED_TRACE(cell);
+        QAccessibleInterface* iface = accessible(cell);
+        EXPECT_EQ(iface->role(), QAccessible::StaticText);
+        EXPECT_EQ(iface->text(QAccessible::Name), qobject_cast<QLabel*>(form->widget(cell))->text());
+    }
+    EXPECT_EQ(accessible("LblS7")->text(QAccessible::Name), QStringLiteral("0"));
+}
+
+TEST_F(AccessibleWindowTest, instructionsWindowIsReadOutAsADialogOfItsText)
+{
+    ui::Form& created = toolkit.createForm(windows::frmInstLayout(), windows::frmInstEvents({}));
+    auto& inst = dynamic_cast<platform::qt::QtForm&>(created);
+    inst.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(inst.window()));
+
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(inst.window());
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Instructions"));
+    // What a screen reader reads of a dialog: its labels, then the focus.
+    QStringList texts;
+    for (int i = 0; i < window->childCount(); ++i) {
+        if (window->child(i)->role() == QAccessible::StaticText)
+            texts << window->child(i)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(texts, QStringList{qobject_cast<QLabel*>(inst.widget("Lbl1"))->text()});
+    EXPECT_TRUE(texts.front().contains(QStringLiteral("Watch your score increase or decrease.")));
+    EXPECT_EQ(QApplication::focusWidget(), inst.widget("CmdClose"));
+}
+
+}  // namespace
+}  // namespace trevnik
