@@ -69,6 +69,13 @@ struct ChildClass {
     DWORD exStyle = 0;
 };
 
+// A label whose window text differs from its caption: a status message,
+// which holds what was announced, or a caption said otherwise than written.
+bool saysOtherThanItShows(const ui::ControlSpec& spec)
+{
+    return spec.kind == ui::ControlKind::Label && (spec.accessible.status || !spec.accessible.spoken.empty());
+}
+
 ChildClass childClass(const ui::ControlSpec& spec)
 {
     // Siblings clip each other, so that a line stays above the label it
@@ -76,6 +83,8 @@ ChildClass childClass(const ui::ControlSpec& spec)
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     switch (spec.kind) {
     case ui::ControlKind::Label:
+        if (saysOtherThanItShows(spec))
+            return {L"STATIC", child | SS_OWNERDRAW | SS_NOTIFY};
         return {L"STATIC", child | SS_NOPREFIX | SS_NOTIFY | labelAlignment(spec.alignment)};
     case ui::ControlKind::Button:
         return {L"BUTTON", child | WS_TABSTOP | BS_OWNERDRAW};
@@ -197,7 +206,24 @@ Win32Control::Win32Control(const ui::ControlSpec& spec, ui::Colour formBack, Too
     if (spec.kind == ui::ControlKind::Picture)
         m_picture = &resources.picture(spec.picture, colourRef(m_back));
     m_shownCaption = spec.kind == ui::ControlKind::Label ? labelText(m_caption) : wideText(m_caption);
+    updateWindowText();
     chooseFont();
+}
+
+bool Win32Control::drawsOwnCaption() const
+{
+    return saysOtherThanItShows(m_spec);
+}
+
+void Win32Control::updateWindowText()
+{
+    // A picture's window text is its accessible name.
+    if (kind() == ui::ControlKind::Picture)
+        m_windowText = wideText(m_spec.accessible.name);
+    else if (drawsOwnCaption())
+        m_windowText = wideText(ui::spokenText(m_spec.accessible, m_caption));
+    else
+        m_windowText = m_shownCaption;
 }
 
 void Win32Control::createWindow(HWND parent, int id, bool drawn)
@@ -205,7 +231,7 @@ void Win32Control::createWindow(HWND parent, int id, bool drawn)
     const ChildClass type = childClass(m_spec);
     const RECT at = place();
     const DWORD style = drawn ? type.style & ~WS_VISIBLE : type.style;
-    m_window = CreateWindowExW(type.exStyle, type.name, m_shownCaption.c_str(), style, at.left, at.top,
+    m_window = CreateWindowExW(type.exStyle, type.name, m_windowText.c_str(), style, at.left, at.top,
                                at.right - at.left, at.bottom - at.top, parent,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
@@ -250,11 +276,26 @@ void Win32Control::setText(std::string_view text)
 {
     m_caption = std::string(text);
     m_shownCaption = kind() == ui::ControlKind::Label ? labelText(text) : wideText(text);
+    updateWindowText();
     if (!m_window)
         return;
-    SetWindowTextW(m_window, m_shownCaption.c_str());
-    if (kind() == ui::ControlKind::Button)
+    SetWindowTextW(m_window, m_windowText.c_str());
+    if (kind() == ui::ControlKind::Button || drawsOwnCaption())
         InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void Win32Control::announce(std::string_view spoken)
+{
+    if (!m_spec.accessible.status)
+        return;
+    // The caption on the screen stays; the text a screen reader reads out
+    // becomes what is to be said.
+    m_windowText = wideText(spoken);
+    if (!m_window)
+        return;
+    SetWindowTextW(m_window, m_windowText.c_str());
+    if (onAnnounced)
+        onAnnounced(m_window);
 }
 
 void Win32Control::setForeColour(ui::Colour colour)
@@ -388,6 +429,8 @@ void Win32Control::draw(const DRAWITEMSTRUCT& item) const
         drawFlatButton(item);
     else if (kind() == ui::ControlKind::Picture)
         drawPicture(item);
+    else if (drawsOwnCaption())
+        paintLabel(item.hDC, item.rcItem);
 }
 
 void Win32Control::drawFlatButton(const DRAWITEMSTRUCT& item) const

@@ -1,8 +1,9 @@
 #pragma once
 // A control of a form: one of the system's own child windows (STATIC, BUTTON,
 // EDIT), so that screen readers read its caption and follow the focus. Draws
-// the owner-drawn kinds (flat buttons, pictures) and reports the text box's
-// keys before the box acts on them. Clicks reach it through its form.
+// the owner-drawn kinds (flat buttons, pictures, labels whose window text is
+// what a screen reader says in place of the caption) and reports the text
+// box's keys before the box acts on them. Clicks reach it through its form.
 //
 // The window may be made after the form first shows: until then the control
 // keeps its caption and colours, and the form draws it exactly as its window
@@ -49,6 +50,7 @@ public:
     void setText(std::string_view text) override;
     void setForeColour(ui::Colour colour) override;
     void setFocus() override;
+    void announce(std::string_view spoken) override;
 
     const std::string& name() const { return m_spec.name; }
     ui::ControlKind kind() const { return m_spec.kind; }
@@ -56,6 +58,7 @@ public:
     bool takesFocus() const;
     bool hasCustomPointer() const { return m_spec.pointer == ui::Pointer::Custom; }
     bool isLine() const { return kind() == ui::ControlKind::Line; }
+    const ui::AccessibleSpec& accessible() const { return m_spec.accessible; }
     // Makes the child window with the caption, font and place it has now.
     // `drawn`: the form has drawn it already, so the window shows at once,
     // with those pixels, and needs no paint.
@@ -81,9 +84,16 @@ public:
     // Set by the form; each runs the program's handler through the toolkit.
     std::function<void()> onClick;
     std::function<void(int& keyAscii)> onKeyPress;
+    // Set by the form: the window's text is now what a screen reader should
+    // say at once.
+    std::function<void(HWND window)> onAnnounced;
 
 private:
     RECT place() const;
+    // A label whose window text, which screen readers read, is not what it
+    // shows: it draws its caption itself.
+    bool drawsOwnCaption() const;
+    void updateWindowText();
     void paintLabel(HDC dc, const RECT& client) const;
     void paintTextBox(HDC dc, const RECT& frame) const;
     static LRESULT CALLBACK textBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -103,6 +113,8 @@ private:
     UINT m_dpi = kDefaultDpi;
     std::string m_caption;
     std::wstring m_shownCaption;
+    // The window's text: the caption, or what a screen reader says of it.
+    std::wstring m_windowText;
 };
 
 }  // namespace trevnik::platform::win32

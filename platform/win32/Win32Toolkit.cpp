@@ -2,8 +2,11 @@
 
 #include "platform/Error.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/Win32Accessibility.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Resources.h"
+
+#include <oleacc.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -79,6 +82,7 @@ struct Win32Form::Impl {
     LRESULT onActivate(WPARAM wParam);
     LRESULT onDpiChanged(UINT newDpi, const RECT& suggested);
     void onDestroyed();
+    void annotate();
 
     void build(const ui::FormLayout& layout);
     void createWindows();
@@ -98,6 +102,7 @@ struct Win32Form::Impl {
     int clientHeight;
     ui::Colour back;
     bool hasIcon;
+    bool readAloudOnOpen;
     UINT dpi = kDefaultDpi;
     HCURSOR pointer = nullptr;
     std::vector<std::unique_ptr<Win32Control>> controls;
@@ -111,6 +116,10 @@ struct Win32Form::Impl {
     bool windowsMade = false;
     bool constructed = false;
     bool shown = false;
+    // A screen reader has asked for the window, so it gets the annotations
+    // once every control has its window.
+    bool annotationWanted = false;
+    bool annotated = false;
 };
 
 Win32Form::Impl::Impl(Win32Form& owner, const ui::FormLayout& layout, ui::FormEvents formEvents)
@@ -122,6 +131,7 @@ Win32Form::Impl::Impl(Win32Form& owner, const ui::FormLayout& layout, ui::FormEv
       clientHeight(layout.clientHeight),
       back(layout.back),
       hasIcon(!layout.icon.empty()),
+      readAloudOnOpen(layout.readAloudOnOpen),
       dpi(systemDpi())
 {
     const SIZE frame = frameSize(pixelsFromTwips(clientWidth, dpi), pixelsFromTwips(clientHeight, dpi), kFormStyle,
@@ -190,6 +200,12 @@ LRESULT CALLBACK Win32Form::Impl::procedure(HWND hwnd, UINT message, WPARAM wPar
         return self->onActivate(wParam);
     case WM_DPICHANGED:
         return self->onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    case WM_GETOBJECT:
+        // Only a screen reader or another accessibility client asks; the
+        // system answers, with the annotations made first.
+        self->annotationWanted = true;
+        self->annotate();
+        break;
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         self->onDestroyed();
@@ -323,6 +339,24 @@ void Win32Form::Impl::onDestroyed()
         form.closed();
 }
 
+// Annotations cost a COM service, so they wait until something reads them:
+// the first WM_GETOBJECT, or the first announcement.
+void Win32Form::Impl::annotate()
+{
+    if (annotated || !windowsMade)
+        return;
+    annotated = true;
+    Annotator& annotator = toolkit.annotator();
+    for (const auto& control : controls) {
+        if (control->accessible().status)
+            annotator.setLiveRegion(control->window());
+        if (control->accessible().link)
+            annotator.setRole(control->window(), ROLE_SYSTEM_LINK);
+    }
+    if (readAloudOnOpen)
+        annotator.setRole(window.get(), ROLE_SYSTEM_DIALOG);
+}
+
 void Win32Form::Impl::build(const ui::FormLayout& layout)
 {
     controls.reserve(layout.controls.size());
@@ -335,6 +369,11 @@ void Win32Form::Impl::build(const ui::FormLayout& layout)
                 toolkit.dispatch([&] { handler(keyAscii); });
             };
         }
+        control->onAnnounced = [this](HWND child) {
+            annotationWanted = true;
+            annotate();
+            toolkit.annotator().liveRegionChanged(child);
+        };
         controls.push_back(std::move(control));
     }
 
@@ -376,12 +415,22 @@ void Win32Form::Impl::createWindows()
         // A line is drawn above the labels it crosses, as on Linux.
         if (control->isLine())
             SetWindowPos(control->window(), HWND_TOP, 0, 0, 0, 0, restack);
+        // A text box is named by the label just before it, in the system's
+        // reading; the layout says which label that is.
+        if (const std::string& by = control->accessible().labelledBy; !by.empty()) {
+            for (const auto& label : controls) {
+                if (label->name() == by && GetWindow(control->window(), GW_HWNDPREV) != label->window())
+                    SetWindowPos(control->window(), label->window(), 0, 0, 0, 0, restack);
+            }
+        }
     }
     // Focus rectangles from the start, as on Linux, not only once the
     // keyboard has been used.
     SendMessageW(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     if (Win32Control* target = std::exchange(pendingFocus, nullptr); target && GetFocus() == hwnd)
         SetFocus(target->window());
+    if (annotationWanted)
+        annotate();
 }
 
 void Win32Form::Impl::setIcons()
@@ -542,7 +591,7 @@ void Win32Form::closed()
 }
 
 Win32Toolkit::Win32Toolkit(HINSTANCE instance)
-    : m_instance(instance), m_resources(std::make_unique<ToolkitResources>(instance))
+    : m_instance(instance), m_resources(std::make_unique<ToolkitResources>(instance)), m_annotator(systemAnnotator())
 {
     WNDCLASSEXW known{};
     known.cbSize = sizeof known;
@@ -561,6 +610,11 @@ Win32Toolkit::~Win32Toolkit()
 {
     m_released.clear();
     m_forms.clear();
+}
+
+void Win32Toolkit::setAnnotator(std::unique_ptr<Annotator> annotator)
+{
+    m_annotator = std::move(annotator);
 }
 
 ui::Form& Win32Toolkit::createForm(const ui::FormLayout& layout, ui::FormEvents events)

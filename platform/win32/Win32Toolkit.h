@@ -17,6 +17,7 @@
 
 namespace trevnik::platform::win32 {
 
+class Annotator;
 class Win32Control;
 class Win32Toolkit;
 class ToolkitResources;
@@ -75,6 +76,10 @@ public:
 
     // Tests answer message boxes here instead of on the screen.
     void setMessageBoxHook(MessageBoxHook hook) { m_messageBoxHook = std::move(hook); }
+    // What the forms tell screen readers goes here; tests record it. Set it
+    // before the first form is made.
+    void setAnnotator(std::unique_ptr<Annotator> annotator);
+    Annotator& annotator() { return *m_annotator; }
 
     bool hasEnded() const { return m_ended; }
     int exitCode() const { return m_exitCode; }
@@ -95,6 +100,7 @@ private:
 
     HINSTANCE m_instance;
     std::unique_ptr<ToolkitResources> m_resources;
+    std::unique_ptr<Annotator> m_annotator;
     std::vector<std::unique_ptr<Win32Form>> m_forms;
     // Unloaded forms, destroyed once control is back in the message loop.
     std::vector<Win32Form*> m_released;
