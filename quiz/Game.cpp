@@ -94,7 +94,7 @@ void Game::submitAnswer()
         m.recomputeScore(m.TableNumber);
         // What a sighted child now sees change: the verdict and the score.
         feedback.announce(std::string(verdict) + " " + std::to_string(m.TableNumber) +
-                          " times table score: " + form.control(score).text() + ".");
+                          " times table score is " + form.control(score).text() + ".");
         m.SaveScores();
     } catch (const std::exception&) {
         if (platform::isNumeric(answerBox.text()))

@@ -158,9 +158,9 @@ TEST_F(AccessibleWindowTest, everyAnswerIsSpokenWithTheScoreAndNothingBefore)
     answer(product + 1);
     answer(product + 1);
     const std::vector<QString> expected{
-        QStringLiteral("That is correct. Well done! 7 times table score: 1."),
-        QStringLiteral("That is not correct. Have another try. 7 times table score: 0."),
-        QStringLiteral("That is not correct. Have another try. 7 times table score: -1."),
+        QStringLiteral("That is correct. Well done! 7 times table score is 1."),
+        QStringLiteral("That is not correct. Have another try. 7 times table score is 0."),
+        QStringLiteral("That is not correct. Have another try. 7 times table score is -1."),
     };
     EXPECT_EQ(notifications(), expected);
     EXPECT_EQ(QApplication::focusWidget(), form->widget("TxtAnswer")) << "the focus stays in the box";

@@ -313,11 +313,11 @@ TEST_F(GameTest, correctAndWrongAnswersAreCountedAndSaved)
 
     // Each answer is spoken with the score it leaves, a repeated one too.
     const std::vector<std::string> spoken{
-        "That is correct. Well done! 9 times table score: 1.",
-        "That is correct. Well done! 9 times table score: 2.",
-        "That is correct. Well done! 9 times table score: 3.",
-        "That is not correct. Have another try. 9 times table score: 2.",
-        "That is not correct. Have another try. 9 times table score: 1.",
+        "That is correct. Well done! 9 times table score is 1.",
+        "That is correct. Well done! 9 times table score is 2.",
+        "That is correct. Well done! 9 times table score is 3.",
+        "That is not correct. Have another try. 9 times table score is 2.",
+        "That is not correct. Have another try. 9 times table score is 1.",
     };
     EXPECT_EQ(form["LblFeedback"].announced, spoken);
 

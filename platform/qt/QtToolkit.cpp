@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -211,6 +212,40 @@ QAccessibleInterface* accessibleWithRole(const QString&, QObject* object)
         return nullptr;
     return new RoleAccessible(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
 }
+
+}  // namespace
+
+// A screen reader that connects once the window is already active hears
+// nothing of it: Qt's link to it comes up after the start, and sends no
+// events until then. So the active window's activation, which the link
+// learns from the window's own event, and its focus are told again.
+class ScreenReaderArrival final : public QAccessible::ActivationObserver {
+public:
+    explicit ScreenReaderArrival(QObject* context) : m_context(context) {}
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (!active)
+            return;
+        QTimer::singleShot(kLinkSettles, m_context, [] {
+            QWidget* window = QApplication::activeWindow();
+            if (!window || !window->windowHandle() || !QAccessible::isActive())
+                return;
+            QEvent activated(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(window->windowHandle(), &activated);
+            if (QWidget* focus = QApplication::focusWidget()) {
+                QAccessibleEvent focusEvent(focus, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focusEvent);
+            }
+        });
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kLinkSettles{200};
+    QObject* m_context;
+};
+
+namespace {
 
 // The top-level window. Until its form has made the controls' widgets it
 // draws them itself, and it asks for them right after its first frame is on
@@ -760,7 +795,7 @@ void QtForm::closed()
     m_toolkit.release(this);
 }
 
-QtToolkit::QtToolkit()
+QtToolkit::QtToolkit() : m_screenReaderArrival(std::make_unique<ScreenReaderArrival>(m_context.get()))
 {
     Q_ASSERT(qApp);
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
@@ -768,6 +803,7 @@ QtToolkit::QtToolkit()
     QApplication::setQuitOnLastWindowClosed(true);
     // Consulted before Qt's own, and only for widgets that ask for a role.
     QAccessible::installFactory(accessibleWithRole);
+    QAccessible::installActivationObserver(m_screenReaderArrival.get());
     // The toolkit's own font, for what the layouts leave to it, such as the
     // "Close" button: the Arial stand-in at 12 points. Every text box lays out
     // its empty text in this font before it gets its own, so a font that the
@@ -775,7 +811,10 @@ QtToolkit::QtToolkit()
     QApplication::setFont(messageFont());
 }
 
-QtToolkit::~QtToolkit() = default;
+QtToolkit::~QtToolkit()
+{
+    QAccessible::removeActivationObserver(m_screenReaderArrival.get());
+}
 
 ui::Form& QtToolkit::createForm(const ui::FormLayout& layout, ui::FormEvents events)
 {

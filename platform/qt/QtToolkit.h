@@ -21,6 +21,7 @@ namespace trevnik::platform::qt {
 
 class QtControl;
 class QtToolkit;
+class ScreenReaderArrival;
 
 class QtForm final : public ui::Form {
 public:
@@ -100,6 +101,7 @@ private:
     std::vector<std::unique_ptr<QtForm>> m_forms;
     // Context of deferred work, so that none of it outlives the toolkit.
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
+    std::unique_ptr<ScreenReaderArrival> m_screenReaderArrival;
     MessageBoxHook m_messageBoxHook;
     bool m_ended = false;
     int m_exitCode = 0;

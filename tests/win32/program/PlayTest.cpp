@@ -29,9 +29,6 @@ using testing::TrevnikProcess;
 using testing::typeText;
 using testing::waitUntil;
 
-const char* const kRight = "That is correct. Well done!";
-const char* const kWrong = "That is not correct. Have another try.";
-
 // Lines as a label shows them: a system label breaks a line at a carriage
 // return, a line feed or both, so the toolkit may hand it either.
 std::string asShown(const std::string& text)
@@ -108,13 +105,16 @@ protected:
         else
             clickOn(program.control("CmdSubmit"));
         scores.count(table, right);
-        expectJudged(program, right);
+        expectJudged(program, table, right);
     }
 
-    void expectJudged(TrevnikProcess& program, bool right)
+    // The label's text is what a screen reader says; the screen shows its
+    // verdict alone.
+    void expectJudged(TrevnikProcess& program, int table, bool right)
     {
-        if (!waitUntil([&] { return program.text("LblFeedback") == (right ? kRight : kWrong); })) {
-            ADD_FAILURE() << "feedback: '" << program.text("LblFeedback") << "'";
+        const std::string said = testing::spokenVerdict(right, table, scores);
+        if (!waitUntil([&] { return program.text("LblFeedback") == said; })) {
+            ADD_FAILURE() << "feedback: '" << program.text("LblFeedback") << "', not '" << said << "'";
             return;
         }
         EXPECT_TRUE(testing::waitForCells(program, scores));
@@ -197,7 +197,7 @@ TEST_F(PlayTest, tenAnswersByEnterAndByTheButton_areJudgedShownAndSavedEachTime)
             bringToFront(program->frmApp());
             pressKey(VK_RETURN);
             scores.count(r.table, r.right);
-            expectJudged(*program, r.right);
+            expectJudged(*program, r.table, r.right);
         } else {
             answer(*program, r.table, r.right, r.submit == Submit::Enter);
         }

@@ -244,6 +244,27 @@ void clickOn(HWND window)
 
 TrevnikProcess::TrevnikProcess(const std::string& exe, const std::string& workingFolder, int showCommand)
 {
+    create(exe, workingFolder, showCommand, 0);
+}
+
+TrevnikProcess::TrevnikProcess(const std::string& exe, const std::string& workingFolder,
+                               const std::function<void(DWORD processId)>& beforeItRuns)
+{
+    create(exe, workingFolder, -1, CREATE_SUSPENDED);
+    try {
+        beforeItRuns(m_info.dwProcessId);
+    } catch (...) {
+        // No destructor runs for an object whose constructor throws.
+        TerminateProcess(m_info.hProcess, 99);
+        CloseHandle(m_info.hThread);
+        CloseHandle(m_info.hProcess);
+        throw;
+    }
+    ResumeThread(m_info.hThread);
+}
+
+void TrevnikProcess::create(const std::string& exe, const std::string& workingFolder, int showCommand, DWORD flags)
+{
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (showCommand >= 0) {
@@ -251,7 +272,7 @@ TrevnikProcess::TrevnikProcess(const std::string& exe, const std::string& workin
         startup.wShowWindow = WORD(showCommand);
     }
     std::wstring commandLine = L"\"" + wideFromUtf8(exe) + L"\"";
-    if (!CreateProcessW(wideFromUtf8(exe).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(wideFromUtf8(exe).c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
                         wideFromUtf8(workingFolder).c_str(), &startup, &m_info))
         throw std::runtime_error("cannot start '" + exe + "': error " + std::to_string(GetLastError()));
 }
@@ -422,6 +443,14 @@ std::string Scores::fileBytes() const
     return cellsShow(program, scores);
 }
 
+std::string spokenVerdict(bool right, int table, const Scores& scores)
+{
+    const std::size_t t = std::size_t(table);
+    return std::string(right ? "That is correct. Well done!" : "That is not correct. Have another try.") + " " +
+           std::to_string(table) + " times table score is " + std::to_string(scores.correct[t] - scores.incorrect[t]) +
+           ".";
+}
+
 ::testing::AssertionResult waitForFile(const std::string& path, const std::string& bytes)
 {
     std::string now = "(no file)";
@@ -441,7 +470,7 @@ std::string Scores::fileBytes() const
 
 bool parseQuestion(const std::string& question, int& multiplier, int& table)
 {
-    static const std::regex pattern("What is ([0-9]+) \\* ([0-9]+)");
+    static const std::regex pattern("What is ([0-9]+) times ([0-9]+)");
     std::smatch match;
     if (!std::regex_match(question, match, pattern))
         return false;

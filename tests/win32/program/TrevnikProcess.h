@@ -71,6 +71,11 @@ public:
     // directory, as a shortcut or a command prompt may; with a show command
     // as a shortcut passes it on, when one is given.
     TrevnikProcess(const std::string& exe, const std::string& workingFolder, int showCommand = -1);
+    // Starts the program held before its first instruction, hands its
+    // process ID to `beforeItRuns`, then lets it run: whatever listens from
+    // there misses nothing the program does.
+    TrevnikProcess(const std::string& exe, const std::string& workingFolder,
+                   const std::function<void(DWORD processId)>& beforeItRuns);
     // Kills the program if it still runs.
     ~TrevnikProcess();
     TrevnikProcess(const TrevnikProcess&) = delete;
@@ -110,6 +115,8 @@ public:
     void kill();
 
 private:
+    void create(const std::string& exe, const std::string& workingFolder, int showCommand, DWORD flags);
+
     PROCESS_INFORMATION m_info{};
     HWND m_frmApp = nullptr;
 };
@@ -130,10 +137,15 @@ struct Scores {
 ::testing::AssertionResult cellsShow(TrevnikProcess& program, const Scores& scores);
 // Waits until the cells show the model; then the same as cellsShow.
 ::testing::AssertionResult waitForCells(TrevnikProcess& program, const Scores& scores);
+// The feedback label's text after an answer to the table: the verdict that
+// the screen shows, then the table's score as `scores` now counts it, as a
+// screen reader is to say them.
+std::string spokenVerdict(bool right, int table, const Scores& scores);
 // Waits until the file holds exactly these bytes.
 ::testing::AssertionResult waitForFile(const std::string& path, const std::string& bytes);
 
-// "What is A * B" read as A and B; false for any other text.
+// The question label's text, "What is A times B" (the caption's "*" as it is
+// said), read as A and B; false for any other text.
 bool parseQuestion(const std::string& question, int& multiplier, int& table);
 
 }  // namespace trevnik::testing
