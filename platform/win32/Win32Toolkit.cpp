@@ -339,8 +339,9 @@ void Win32Form::Impl::onDestroyed()
         form.closed();
 }
 
-// Annotations cost a COM service, so they wait until something reads them:
-// the first WM_GETOBJECT, or the first announcement.
+// Annotations cost a COM service, which under Wine may hold the program up
+// for seconds: so they wait until something asks for the window, which a
+// screen reader does as soon as the window comes to the front.
 void Win32Form::Impl::annotate()
 {
     if (annotated || !windowsMade)
@@ -369,11 +370,7 @@ void Win32Form::Impl::build(const ui::FormLayout& layout)
                 toolkit.dispatch([&] { handler(keyAscii); });
             };
         }
-        control->onAnnounced = [this](HWND child) {
-            annotationWanted = true;
-            annotate();
-            toolkit.annotator().liveRegionChanged(child);
-        };
+        control->onAnnounced = [this](HWND child) { toolkit.annotator().liveRegionChanged(child); };
         controls.push_back(std::move(control));
     }
 

@@ -153,13 +153,15 @@ TEST_F(AccessibleTest, everyAnnouncementChangesTheLiveRegion_andLeavesTheCaption
     const Capture before = captureOwnWindow(form->window());
 
     says.announce("Right! Score: 1.");
-    says.announce("Right! Score: 1.");
     const HWND region = form->widget("LblSays");
-    // The form is annotated before the first change.
+    // Nothing has asked for the window yet: no annotation.
+    EXPECT_EQ(notes, (std::vector<Note>{{"changed", region, 0, "Right! Score: 1."}}));
+    SendMessageW(form->window(), WM_GETOBJECT, 0, LPARAM(OBJID_CLIENT));
+    says.announce("Right! Score: 1.");
     const std::vector<Note> expected{
+        {"changed", region, 0, "Right! Score: 1."},
         {"live", region, 0, "Right! Score: 1."},
         {"role", form->widget("LblLink"), ROLE_SYSTEM_LINK, "www.example.com"},
-        {"changed", region, 0, "Right! Score: 1."},
         {"changed", region, 0, "Right! Score: 1."},
     };
     EXPECT_EQ(notes, expected);

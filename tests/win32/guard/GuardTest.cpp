@@ -182,6 +182,10 @@ protected:
             << "the answer box shows '" << program.text("TxtAnswer") << "', not '" << answer << "'";
         pressKey(VK_RETURN);
         scores.count(table, false);
+        // The cells answer only once the whole answer is handled, its save
+        // included: a read of the file during the save would make Wine
+        // refuse the rename over it.
+        EXPECT_TRUE(testing::waitForCells(program, scores));
         EXPECT_TRUE(testing::waitForFile(scoreFile, scores.fileBytes()));
     }
 
