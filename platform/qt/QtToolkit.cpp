@@ -218,7 +218,9 @@ QAccessibleInterface* accessibleWithRole(const QString&, QObject* object)
 // A screen reader that connects once the window is already active hears
 // nothing of it: Qt's link to it comes up after the start, and sends no
 // events until then. So the active window's activation, which the link
-// learns from the window's own event, and its focus are told again.
+// learns from the window's own event, and its focus are told again, a
+// moment later: told at once, Orca lost the window's title in half the
+// starts on a busy machine, and after 200 ms in one in five.
 class ScreenReaderArrival final : public QAccessible::ActivationObserver {
 public:
     explicit ScreenReaderArrival(QObject* context) : m_context(context) {}
