@@ -219,8 +219,9 @@ QAccessibleInterface* accessibleWithRole(const QString&, QObject* object)
 // nothing of it: Qt's link to it comes up after the start, and sends no
 // events until then. So the active window's activation, which the link
 // learns from the window's own event, and its focus are told again, a
-// moment later: told at once, Orca lost the window's title in half the
-// starts on a busy machine, and after 200 ms in one in five.
+// moment later: told at once, Orca still lost the window's title in half
+// the starts on a busy machine; half a second later, in none of eight
+// starts of a program built with AddressSanitizer on two cores.
 class ScreenReaderArrival final : public QAccessible::ActivationObserver {
 public:
     explicit ScreenReaderArrival(QObject* context) : m_context(context) {}
@@ -243,7 +244,7 @@ public:
     }
 
 private:
-    static constexpr std::chrono::milliseconds kLinkSettles{200};
+    static constexpr std::chrono::milliseconds kLinkSettles{500};
     QObject* m_context;
 };
 

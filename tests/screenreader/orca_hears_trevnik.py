@@ -76,7 +76,7 @@ def score_said(table, score):
 class TitleMissed(AssertionError):
     """Orca missed the window's title at start, a race between Qt's link to
     it and the window's activation that the program narrows but cannot
-    close: under load it lost about one start in five here."""
+    close: with one core kept busy it lost three starts in ten here."""
 
 
 def check(condition, message):
@@ -253,15 +253,17 @@ def main(argv):
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     began = time.monotonic()
     try:
-        # The start's known race is given a second desktop, once; the first
-        # transcript stays in the log.
-        for attempt in (1, 2):
+        # The start's known race is given up to two more desktops: a program
+        # that never names its window still fails, and every transcript
+        # stays in the log.
+        attempts = 3
+        for attempt in range(1, attempts + 1):
             with Desktop(program) as desk:
                 try:
                     failure = play(name, desk)
                 except TitleMissed as missed:
                     failure = str(missed)
-                    if attempt == 1:
+                    if attempt < attempts:
                         print(f"What Orca said ({name}):\n{desk.transcript()}\n\n{failure}: once more\n")
                         continue
                 print(f"What Orca said ({name}):\n{desk.transcript()}")
