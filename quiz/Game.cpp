@@ -81,16 +81,10 @@ void Game::submitAnswer()
         }
 
         ui::Control& feedback = form.control("LblFeedback");
-        const char* verdict = nullptr;
-        if (platform::textToNumber(answer) == double(m.ExpectedAnswer)) {
-            verdict = "That is correct. Well done!";
-            feedback.setText(verdict);
-            increment(form.control(correct));
-        } else {
-            verdict = "That is not correct. Have another try.";
-            feedback.setText(verdict);
-            increment(form.control(incorrect));
-        }
+        const bool right = platform::textToNumber(answer) == double(m.ExpectedAnswer);
+        const char* verdict = right ? "That is correct. Well done!" : "That is not correct. Have another try.";
+        feedback.setText(verdict);
+        increment(form.control(right ? correct : incorrect));
         m.recomputeScore(m.TableNumber);
         // What a sighted child now sees change: the verdict and the score.
         feedback.announce(std::string(verdict) + " " + std::to_string(m.TableNumber) +

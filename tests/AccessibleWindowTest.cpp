@@ -229,7 +229,7 @@ TEST_F(AccessibleWindowTest, instructionsWindowIsReadOutAsADialogOfItsText)
         if (window->child(i)->role() == QAccessible::StaticText)
             texts << window->child(i)->text(QAccessible::Name);
     }
-    EXPECT_EQ(texts, QStringList{qobject_cast<QLabel*>(inst.widget("Lbl1"))->text()});
+    ASSERT_EQ(texts, QStringList{qobject_cast<QLabel*>(inst.widget("Lbl1"))->text()});
     EXPECT_TRUE(texts.front().contains(QStringLiteral("Watch your score increase or decrease.")));
     EXPECT_EQ(QApplication::focusWidget(), inst.widget("CmdClose"));
 }
