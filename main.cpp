@@ -2,8 +2,6 @@
 // and the program, and runs until the last window closes or the player
 // chooses "Save and Exit".
 
-#include "platform/FileOps.h"
-#include "platform/ProgramLocation.h"
 #include "platform/Random.h"
 #include "platform/ScriptingShell.h"
 #include "windows/Application.h"
@@ -32,7 +30,7 @@ int play(Toolkit& toolkit, platform::UrlOpener& opener, platform::GameGuardFacto
 {
     platform::RandomGenerator random;
     windows::Application program(
-        toolkit, quiz::Services{platform::systemFileOps(), random, platform::programFolder, platform::programFileName},
+        toolkit, quiz::systemServices(random),
         platform::createScriptingShell, opener, std::move(claimFolder));
     program.start();
     return toolkit.run();

@@ -36,6 +36,12 @@ public:
     virtual void syncFolder(const std::string& folder) = 0;
     // Best effort: used only to clean up after a failure.
     virtual void remove(const std::string& path) noexcept = 0;
+
+    // Whether a save could put a new file at `path`, tried rather than read
+    // from permissions: the save's own temporary file is made beside it and
+    // removed again. Windows also refuses to rename over a file that is
+    // itself read-only, which its implementation tries too.
+    virtual bool canReplace(const std::string& path);
 };
 
 // The operating system's files.

@@ -2,10 +2,14 @@
 
 #include "platform/Error.h"
 
+#include <trevnik/InstallPlace.h>
+
 #ifdef _WIN32
 #include "platform/win32/WideText.h"
 #else
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #endif
@@ -82,6 +86,23 @@ std::pair<std::string, std::string> splitExecutablePath() {
 std::string programFolder() { return splitExecutablePath().first; }
 
 std::string programFileName() { return splitExecutablePath().second; }
+
+bool isInstalledProgram()
+{
+#ifdef _WIN32
+    // The Windows program ships only as a portable ZIP.
+    return false;
+#else
+    const std::string installed = settings::kInstalledProgramFolder;
+    if (installed.empty())
+        return false;
+    // The executable's path is already resolved; the installed folder may be
+    // reached through a link (/bin on a merged /usr).
+    char resolved[PATH_MAX];
+    const bool found = ::realpath(installed.c_str(), resolved) != nullptr;
+    return programFolder() == (found ? std::string(resolved) : installed);
+#endif
+}
 
 const char* pathSeparator() noexcept {
 #ifdef _WIN32

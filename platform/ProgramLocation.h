@@ -1,5 +1,5 @@
 #pragma once
-// Where the running executable lives.
+// Where the running executable lives, and where the user's own data goes.
 
 #include <string>
 
@@ -11,6 +11,16 @@ std::string programFolder();
 
 // The running executable's own file name, as it is called now.
 std::string programFileName();
+
+// Whether the running executable is the installed program: it runs from
+// the folder the build installs it in. A copy anywhere else is portable.
+bool isInstalledProgram();
+
+// The user's own folder for the data of the program called `name`, made
+// when missing: $XDG_DATA_HOME/name (~/.local/share/name by default) on
+// Linux, name in the roaming application data folder on Windows. Without a
+// trailing separator. Throws Error(FileIo).
+std::string userDataFolder(const std::string& name);
 
 // The separator of native paths: "\" on Windows, "/" elsewhere.
 const char* pathSeparator() noexcept;

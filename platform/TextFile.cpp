@@ -2,6 +2,7 @@
 
 #include "platform/Encoding.h"
 
+#include <functional>
 #include <string_view>
 
 #ifdef _WIN32
@@ -89,21 +90,17 @@ TextLines readTextLines(FileOps& files, const std::string& path, std::size_t max
     return text;
 }
 
-void replaceTextFile(FileOps& files, const std::string& path,
-                     const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    const std::string bytes = utf8ToAnsi(text);
+namespace {
 
+// The new contents go through `fill` into a temporary file beside `path`,
+// which is synced and renamed over it.
+void replaceThrough(FileOps& files, const std::string& path, const std::function<void(FileOps::Handle)>& fill) {
     const std::string temporary = temporaryPathFor(path);
     try {
         const FileOps::Handle file = files.create(temporary);
         bool open = true;
         try {
-            files.write(file, bytes);
+            fill(file);
             files.flush(file);
             files.sync(file);
             open = false;  // a failed close leaves nothing to close again
@@ -118,6 +115,28 @@ void replaceTextFile(FileOps& files, const std::string& path,
         throw;
     }
     files.syncFolder(folderOf(path));
+}
+
+}  // namespace
+
+void replaceTextFile(FileOps& files, const std::string& path,
+                     const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    const std::string bytes = utf8ToAnsi(text);
+    replaceThrough(files, path, [&](FileOps::Handle file) { files.write(file, bytes); });
+}
+
+void replaceWithCopy(FileOps& files, const std::string& from, const std::string& to) {
+    replaceThrough(files, to, [&](FileOps::Handle file) {
+        files.readPieces(from, [&](std::string_view piece) {
+            files.write(file, piece);
+            return true;
+        });
+    });
 }
 
 std::string temporaryPathFor(const std::string& path) {

@@ -33,6 +33,10 @@ TextLines readTextLines(FileOps& files, const std::string& path, std::size_t max
 void replaceTextFile(FileOps& files, const std::string& path,
                      const std::vector<std::string>& lines);
 
+// Makes `to` a copy of the bytes of `from`, replaced as replaceTextFile()
+// replaces a file.
+void replaceWithCopy(FileOps& files, const std::string& from, const std::string& to);
+
 // The temporary file replaceTextFile() writes before the rename.
 std::string temporaryPathFor(const std::string& path);
 

@@ -23,14 +23,20 @@ Game::Game(ui::Toolkit& toolkit, Services services)
 {
 }
 
+void Game::placeScoreFile()
+{
+    m_macros.ScoreFileName = kScoreFileName;
+    m_macros.SetProgramFolder();
+    m_macros.SetScoreFolder();
+}
+
 void Game::startUp(ui::Form& frmApp)
 {
     m_macros.attach(frmApp);
     // The name the program really has, so that a renamed copy still gets a
     // shortcut that starts it.
     m_macros.ProgramFileName = m_macros.services().programFileName();
-    m_macros.ScoreFileName = "MultData.txt";
-    m_macros.SetProgramFolder();
+    placeScoreFile();
     m_macros.CreateDefaultScoreFile();
     m_macros.LoadScores();
     frmApp.control("LblCopyright").setText(std::string("\u00A9 ") + settings::kCopyrightHolder);

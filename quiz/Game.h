@@ -13,6 +13,10 @@ public:
 
     ModMacros& macros() { return m_macros; }
 
+    // Where the scores live: the file name, the program's folder and the
+    // score folder. Start-up does it too; the program asks first, since its
+    // one game per folder is that folder's.
+    void placeScoreFile();
     // Load of the main window.
     void startUp(ui::Form& frmApp);
     // "Save and Exit".

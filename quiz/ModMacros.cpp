@@ -39,6 +39,12 @@ std::string countField(const std::vector<std::string>& fields, std::size_t index
 
 }  // namespace
 
+Services systemServices(platform::RandomGenerator& random)
+{
+    return Services{platform::systemFileOps(), random, platform::programFolder, platform::programFileName,
+                    [] { return platform::userDataFolder("Trevnik"); }, platform::isInstalledProgram};
+}
+
 std::string cellName(const char* prefix, int table)
 {
     return prefix + std::to_string(table);
@@ -56,6 +62,34 @@ ui::Form& ModMacros::frmApp() const
 void ModMacros::SetProgramFolder()
 {
     ProgramFolder = m_services.programFolder() + platform::pathSeparator();
+}
+
+void ModMacros::SetScoreFolder()
+{
+    if (!ScoreFolder.empty())
+        return;
+    platform::FileOps& files = m_services.files;
+    const bool installed = m_services.installed && m_services.installed();
+    const std::string beside = ProgramFolder + ScoreFileName;
+    const bool copy = !installed && files.isRegularFile(beside);
+    if (!m_services.userDataFolder || (!installed && files.canReplace(beside))) {
+        ScoreFolder = ProgramFolder;
+        return;
+    }
+    if (copy) {
+        // Scores that cannot be read stay where they are, as they would in a
+        // folder that can be written.
+        try {
+            files.readPieces(beside, [](std::string_view) { return false; });
+        } catch (const platform::Error&) {
+            ScoreFolder = ProgramFolder;
+            return;
+        }
+    }
+    const std::string folder = m_services.userDataFolder() + platform::pathSeparator();
+    if (copy && !files.isRegularFile(folder + ScoreFileName))
+        platform::replaceWithCopy(files, beside, folder + ScoreFileName);
+    ScoreFolder = folder;
 }
 
 void ModMacros::CreateDefaultScoreFile()

@@ -20,7 +20,16 @@ struct Services {
     platform::RandomGenerator& random;
     std::function<std::string()> programFolder;
     std::function<std::string()> programFileName;
+    // The folder for the scores when the program's folder cannot hold them
+    // (made when missing, throws Error(FileIo)); empty when there is no
+    // other place, so that such a folder fails as any other.
+    std::function<std::string()> userDataFolder = {};
+    // The installed program never writes beside itself.
+    std::function<bool()> installed = {};
 };
+
+// The machine's own: its files and the program's real places.
+Services systemServices(platform::RandomGenerator& random);
 
 // The system's colour for text on buttons, and red for a negative score.
 inline constexpr const char* kDefaultScoreColour = "&H80000012";
@@ -36,6 +45,8 @@ inline constexpr int kLastTable = 12;
 // 24 characters each; a field the bound cuts through counts as damaged.
 inline constexpr std::size_t kMaxScoreLineBytes = 4096;
 
+inline constexpr const char* kScoreFileName = "MultData.txt";
+
 std::string cellName(const char* prefix, int table);
 
 class ModMacros {
@@ -46,6 +57,9 @@ public:
     int Multiplier = 0;
     int ExpectedAnswer = 0;
     std::string ProgramFolder;
+    // The folder of the score file, with its separator: the program's own,
+    // or the user's data folder where the program's folder refuses it.
+    std::string ScoreFolder;
     std::string ScoreFileName;
     std::string ProgramFileName;
     std::string ProgramPath;
@@ -55,6 +69,11 @@ public:
     ui::Form& frmApp() const;
 
     void SetProgramFolder();
+    // Decides ScoreFolder once per run, by trying whether a save could
+    // replace the file beside the program; copies a file that can be read
+    // there but not replaced into the user's folder, unless that already
+    // holds one.
+    void SetScoreFolder();
     void CreateDefaultScoreFile();
     void LoadScores();
     void NewMultiplier();
@@ -62,7 +81,7 @@ public:
     // read the file.
     void SaveScores();
 
-    std::string scoreFilePath() const { return ProgramFolder + ScoreFileName; }
+    std::string scoreFilePath() const { return ScoreFolder + ScoreFileName; }
     const Services& services() const { return m_services; }
 
     // Score cell of `table` = Correct minus Incorrect, coloured by its sign.

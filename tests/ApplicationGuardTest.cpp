@@ -51,12 +51,17 @@ enum class Claim { Held, HeldElsewhere, NotSetUp, Throws };
 
 class ApplicationGuardTest : public ::testing::Test {
 protected:
-    std::unique_ptr<windows::Application> makeProgram(Claim claim)
+    std::unique_ptr<windows::Application> makeProgram(Claim claim, bool installed = false)
     {
+        quiz::Services services{files, random, [this] { return folder.path().string(); },
+                                [] { return std::string("Trevnik"); }};
+        services.userDataFolder = [this] {
+            std::filesystem::create_directories(userFolder);
+            return userFolder;
+        };
+        services.installed = [installed] { return installed; };
         return std::make_unique<windows::Application>(
-            toolkit,
-            quiz::Services{files, random, [this] { return folder.path().string(); }, [] { return std::string("Trevnik"); }},
-            platform::ScriptingShellFactory{}, opener, [this, claim](const std::string& programFolder) {
+            toolkit, std::move(services), platform::ScriptingShellFactory{}, opener, [this, claim](const std::string& programFolder) {
                 log.claimed.push_back(programFolder);
                 platform::GuardClaim result;
                 switch (claim) {
@@ -76,6 +81,7 @@ protected:
     }
 
     ScratchFolder folder;
+    std::string userFolder = folder.file("user data");
     platform::FileOps& files = platform::systemFileOps();
     platform::RandomGenerator random;
     NoOpener opener;
@@ -93,6 +99,16 @@ TEST_F(ApplicationGuardTest, startWhileAnotherGameHoldsTheFolder_makesNoWindowAn
     EXPECT_EQ(toolkit.exitCode, 0);
     // Not even the score file: the start-up never ran.
     EXPECT_FALSE(std::filesystem::exists(folder.file("MultData.txt")));
+}
+
+TEST_F(ApplicationGuardTest, installedProgram_isOneGamePerUserScoreFolder)
+{
+    // Every start of the installed program by one user shares the user's
+    // score file, so the user's folder is the one claimed.
+    auto program = makeProgram(Claim::HeldElsewhere, true);
+    EXPECT_EQ(program->start(), nullptr);
+    EXPECT_EQ(log.claimed, std::vector<std::string>{userFolder});
+    EXPECT_TRUE(toolkit.ended);
 }
 
 TEST_F(ApplicationGuardTest, firstStart_holdsTheFolderUntilTheMainWindowUnloads)

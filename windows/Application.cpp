@@ -25,9 +25,13 @@ ui::Form* Application::start()
 {
     if (m_claimFolder) {
         // A guard that cannot be set up leaves the game as it was without
-        // one: it never keeps the game from starting.
+        // one: it never keeps the game from starting. Scores that have no
+        // place fail again at start-up, with its message.
         try {
-            platform::GuardClaim claim = m_claimFolder(m_game.macros().services().programFolder());
+            m_game.placeScoreFile();
+            std::string folder = m_game.macros().ScoreFolder;
+            folder.pop_back();  // its separator
+            platform::GuardClaim claim = m_claimFolder(folder);
             if (claim.heldElsewhere) {
                 m_toolkit.endProgram(0);
                 return nullptr;

@@ -7,6 +7,7 @@
 #include "platform/Encoding.h"
 #include "platform/Error.h"
 #include "platform/LauncherIcon.h"
+#include "platform/posix/XdgFolders.h"
 
 #include <cerrno>
 #include <chrono>
@@ -30,51 +31,18 @@ extern char** environ;
 namespace trevnik::platform {
 namespace {
 
+using posix::baseFolder;
+using posix::environment;
+using posix::folderOf;
+using posix::homeFolder;
+using posix::isAbsolute;
+using posix::isFolder;
+using posix::makeFolders;
+using posix::withoutTrailingSlashes;
+
 [[noreturn]] void fail(const std::string& what, const std::string& path, int error)
 {
     throw Error(ErrorKind::FileIo, what + " '" + path + "': " + std::strerror(error));
-}
-
-bool isAbsolute(const std::string& path)
-{
-    return !path.empty() && path.front() == '/';
-}
-
-std::string withoutTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::string homeFolder()
-{
-    std::string home = environment("HOME");
-    if (home.empty()) {
-        std::vector<char> buffer(16384);
-        passwd entry{};
-        passwd* found = nullptr;
-        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-            found->pw_dir)
-            home = found->pw_dir;
-    }
-    return home.empty() ? "/" : withoutTrailingSlashes(home);
-}
-
-// An XDG base folder: the variable when it holds an absolute path (relative
-// ones are not valid there), else its default under the home folder.
-std::string baseFolder(const char* variable, const char* defaultUnderHome)
-{
-    const std::string value = environment(variable);
-    if (isAbsolute(value))
-        return withoutTrailingSlashes(value);
-    return homeFolder() + defaultUnderHome;
 }
 
 // The value of XDG_<key>_DIR in user-dirs.dirs, read as xdg-user-dirs
@@ -214,35 +182,10 @@ std::string execLine(const std::string& program)
                        " " + execArgument(program));
 }
 
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string fileNameOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool isFolder(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Creates the folder and the missing ones above it, private to the user as
-// a new XDG folder should be.
-void makeFolders(const std::string& path)
-{
-    if (path.empty() || isFolder(path))
-        return;
-    makeFolders(folderOf(path));
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        fail("Cannot create the folder", path, errno);
 }
 
 // Replaces `path` with `bytes` in one step: a hidden temporary file in the

@@ -31,7 +31,8 @@ FileOps::Handle fromHandle(HANDLE file) noexcept {
     return static_cast<FileOps::Handle>(reinterpret_cast<std::intptr_t>(file));
 }
 
-// Closes a handle that was only read, when a close error cannot matter.
+// Closes a handle that nothing was written through, when a close error
+// cannot matter.
 class ReadHandle {
 public:
     explicit ReadHandle(HANDLE handle) noexcept : m_handle(handle) {}
@@ -133,6 +134,16 @@ public:
         } catch (...) {
             // Out of memory for the wide path: cleanup is best effort.
         }
+    }
+
+    bool canReplace(const std::string& path) override {
+        if (!FileOps::canReplace(path)) return false;
+        // Opened for writing without being changed; only a refusal counts,
+        // not another program holding the file for a moment.
+        const ReadHandle file(CreateFileW(win32::wideText(path).c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return file.get() != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED;
     }
 
 private:

@@ -5,13 +5,16 @@
 //                                  the 7 times table right and one wrong,
 //                                  and saves and exits
 //   trevnik_game_driver shortcut   clicks "Create a desktop shortcut" with
-//                                  Windows' scripting shell, then answers
+//                                  the system's scripting shell, then answers
 //                                  one question of the 7 times table right
+//   trevnik_game_driver installed  plays as the first, as the installed
+//                                  program does
 //
 // Each message the game shows goes to the standard error as "title: text".
 // Exit code: the number of messages shown, or 100 when the game failed.
-// When TREVNIK_DRIVER_FINISHED names a file, the driver creates it as its
-// last act: a program started through the shell has no handle to wait on.
+// On Windows, when TREVNIK_DRIVER_FINISHED names a file, the driver creates
+// it as its last act: a program started through the shell has no handle to
+// wait on.
 
 #include "Fakes.h"
 
@@ -23,7 +26,9 @@
 #include "quiz/Game.h"
 #include "windows/Application.h"
 
+#ifdef _WIN32
 #include <windows.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,17 +40,26 @@ namespace {
 
 using namespace trevnik;
 
-quiz::Services realServices(platform::RandomGenerator& random)
+// No link is ever clicked.
+class NoLinks final : public platform::UrlOpener {
+public:
+    bool open(const std::string&) override { return false; }
+};
+
+quiz::Services services(platform::RandomGenerator& random, bool installed)
 {
-    return quiz::Services{platform::systemFileOps(), random, platform::programFolder, platform::programFileName};
+    quiz::Services services = quiz::systemServices(random);
+    if (installed)
+        services.installed = [] { return true; };
+    return services;
 }
 
 // The program started as on a player's machine, its buttons clicked through
 // the fake toolkit.
 class Player {
 public:
-    explicit Player(testing::FakeToolkit& toolkit)
-        : m_app(toolkit, realServices(m_random), platform::createScriptingShell, platform::shellUrlOpener()),
+    explicit Player(testing::FakeToolkit& toolkit, bool installed = false)
+        : m_app(toolkit, services(m_random, installed), platform::createScriptingShell, m_opener),
           m_toolkit(toolkit)
     {
         m_app.start();
@@ -62,13 +76,14 @@ public:
 
 private:
     platform::RandomGenerator m_random;
+    NoLinks m_opener;
     windows::Application m_app;
     testing::FakeToolkit& m_toolkit;
 };
 
-void playAndExit(testing::FakeToolkit& toolkit)
+void playAndExit(testing::FakeToolkit& toolkit, bool installed)
 {
-    Player player(toolkit);
+    Player player(toolkit, installed);
     player.click("Cmd7");
     player.answer(0);
     player.answer(1);
@@ -85,6 +100,7 @@ void makeShortcutAndPlay(testing::FakeToolkit& toolkit)
 
 void tellFinished()
 {
+#ifdef _WIN32
     const wchar_t* marker = _wgetenv(L"TREVNIK_DRIVER_FINISHED");
     if (!marker || !*marker)
         return;
@@ -92,6 +108,7 @@ void tellFinished()
         CreateFileW(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
+#endif
 }
 
 }  // namespace
@@ -100,10 +117,11 @@ int main(int argc, char* argv[])
 {
     testing::FakeToolkit toolkit;
     try {
-        if (argc > 1 && std::string_view(argv[1]) == "shortcut")
+        const std::string_view mode = argc > 1 ? argv[1] : "";
+        if (mode == "shortcut")
             makeShortcutAndPlay(toolkit);
         else
-            playAndExit(toolkit);
+            playAndExit(toolkit, mode == "installed");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "failed: %s\n", error.what());
         tellFinished();
