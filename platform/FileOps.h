@@ -37,10 +37,10 @@ public:
     // Best effort: used only to clean up after a failure.
     virtual void remove(const std::string& path) noexcept = 0;
 
-    // Whether a save could put a new file at `path`, tried rather than read
+    // Whether a save may put a new file at `path`, tried rather than read
     // from permissions: the save's own temporary file is made beside it and
-    // removed again. Windows also refuses to rename over a file that is
-    // itself read-only, which its implementation tries too.
+    // removed again, and the systems' implementations open an existing file
+    // for writing, unchanged, as a read-only file is one not to replace.
     virtual bool canReplace(const std::string& path);
 };
 

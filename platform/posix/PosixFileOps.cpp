@@ -26,7 +26,8 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
     return fd;
 }
 
-// Closes a descriptor that was only read, when a close error cannot matter.
+// Closes a descriptor that nothing was written through, when a close error
+// cannot matter.
 class ReadDescriptor {
 public:
     explicit ReadDescriptor(int fd) noexcept : m_fd(fd) {}
@@ -114,6 +115,15 @@ public:
     }
 
     void remove(const std::string& path) noexcept override { ::unlink(path.c_str()); }
+
+    bool canReplace(const std::string& path) override {
+        if (!FileOps::canReplace(path)) return false;
+        // A rename would go over a read-only file, but its owner made it so
+        // that it stays as it is; immutable files and others' files in a
+        // sticky folder refuse the same way. Not blocked by a pipe.
+        const ReadDescriptor file(openRetrying(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        return file.get() >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS);
+    }
 
 private:
     std::string pathOf(Handle file) {

@@ -138,8 +138,10 @@ public:
 
     bool canReplace(const std::string& path) override {
         if (!FileOps::canReplace(path)) return false;
-        // Opened for writing without being changed; only a refusal counts,
-        // not another program holding the file for a moment.
+        // Windows will not rename over a read-only file. Opened for writing
+        // without being changed; only a refusal counts, not another program
+        // holding the file for a moment, nor a folder in the file's place.
+        if (!isRegularFile(path)) return true;
         const ReadHandle file(CreateFileW(win32::wideText(path).c_str(), GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -152,9 +152,11 @@ const PlaceCase kCases[] = {
      {{"program/MultData.txt", scoreFile(1, 1)}}, 0},
     {"folderWithoutWritePermission", nullptr, 0, 0555, UserData::Default, false, 1,
      defaultUserFolder(scoreFile(1, 1)), 0},
-    // Linux renames over a read-only file in a folder that may be written.
-    {"readOnlyFileInWritableFolder", kOldScores.c_str(), 0444, 0755, UserData::Default, false, 1,
+    {"existingFileInWritableFolder", kOldScores.c_str(), 0644, 0755, UserData::Default, false, 1,
      {{"program/MultData.txt", scoreFile(4, 2)}}, 0},
+    // Left as its owner made it, and copied.
+    {"readOnlyFileInWritableFolder", kOldScores.c_str(), 0444, 0755, UserData::Default, false, 1,
+     with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFile(4, 2))), 0},
     // Copied at the first start, then played on from the copy.
     {"readOnlyFileInReadOnlyFolder", kOldScores.c_str(), 0444, 0555, UserData::Default, false, 2,
      with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFile(5, 3))), 0},
