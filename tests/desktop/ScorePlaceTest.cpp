@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -246,6 +247,9 @@ int main(int argc, char** argv)
             std::perror("cannot become the user nobody");
             return 1;
         }
+        // Changing the user makes the process undumpable, and LeakSanitizer
+        // cannot then inspect its own threads.
+        ::prctl(PR_SET_DUMPABLE, 1);
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
