@@ -216,7 +216,7 @@ void loadScores(benchmark::State& state, Write write)
     platform::RandomGenerator random;
     quiz::ModMacros macros(quiz::Services{platform::systemFileOps(), random, [] { return std::string(); },
                                           [] { return std::string(); }});
-    macros.ProgramFolder = folder.path().string() + "/";
+    macros.ScoreFolder = folder.path().string() + "/";
     macros.ScoreFileName = "MultData.txt";
     macros.attach(form);
     const long peakBefore = peakResidentKb();
@@ -232,6 +232,27 @@ void BM_LoadScoresNormal(benchmark::State& state)
     loadScores(state, [](const std::string& path) { testing::writeBytes(path, normalScoreFile()); });
 }
 BENCHMARK(BM_LoadScoresNormal)->Unit(benchmark::kMicrosecond);
+
+// What each start pays to find that the folder beside the program can hold
+// its scores: a temporary file made and removed, the score file opened for
+// writing.
+void BM_SetScoreFolderBesideTheProgram(benchmark::State& state)
+{
+    testing::ScratchFolder folder;
+    testing::writeBytes(folder.file("MultData.txt"), normalScoreFile());
+    platform::RandomGenerator random;
+    quiz::ModMacros macros(quiz::Services{platform::systemFileOps(), random, [] { return std::string(); },
+                                          [] { return std::string(); }, [] { return std::string("unused"); }});
+    macros.ProgramFolder = folder.path().string() + "/";
+    macros.ScoreFileName = "MultData.txt";
+    for (auto _ : state) {
+        macros.ScoreFolder.clear();
+        macros.SetScoreFolder();
+    }
+    if (macros.ScoreFolder != macros.ProgramFolder)
+        state.SkipWithError("the scores did not stay beside the program");
+}
+BENCHMARK(BM_SetScoreFolderBesideTheProgram)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadScoresDamagedMegabyte(benchmark::State& state)
 {
