@@ -6,6 +6,8 @@
 // there. Run as root, the test becomes the user nobody first: root writes
 // through any permission.
 
+#include "ScoreFileText.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,6 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using trevnik::testing::scoreFileWithSeven;
 
 constexpr uid_t kNobody = 65534;
 
@@ -43,20 +46,6 @@ void writeBytes(const fs::path& path, const std::string& bytes)
     std::ofstream file(path, std::ios::binary);
     file << bytes;
     ASSERT_TRUE(file.good()) << path;
-}
-
-// The eleven lines with the 7 times table's counts.
-std::string scoreFile(int correct, int incorrect)
-{
-    std::string text;
-    for (int n = 2; n <= 12; ++n) {
-        if (n == 7)
-            text += "7," + std::to_string(correct) + "," + std::to_string(incorrect) + "," +
-                    std::to_string(correct - incorrect) + "\r\n";
-        else
-            text += std::to_string(n) + ",0,0,0\r\n";
-    }
-    return text;
 }
 
 // Every folder and file under `root` but the program, as path -> bytes
@@ -146,26 +135,30 @@ std::map<std::string, std::string> with(std::map<std::string, std::string> a,
     return a;
 }
 
-const std::string kOldScores = scoreFile(3, 1);
+const std::string kOldScores = scoreFileWithSeven(3, 1);
 
 const PlaceCase kCases[] = {
     {"writableFolder", nullptr, 0, 0755, UserData::Default, false, 1,
-     {{"program/MultData.txt", scoreFile(1, 1)}}, 0},
+     {{"program/MultData.txt", scoreFileWithSeven(1, 1)}}, 0},
     {"folderWithoutWritePermission", nullptr, 0, 0555, UserData::Default, false, 1,
-     defaultUserFolder(scoreFile(1, 1)), 0},
+     defaultUserFolder(scoreFileWithSeven(1, 1)), 0},
     {"existingFileInWritableFolder", kOldScores.c_str(), 0644, 0755, UserData::Default, false, 1,
-     {{"program/MultData.txt", scoreFile(4, 2)}}, 0},
+     {{"program/MultData.txt", scoreFileWithSeven(4, 2)}}, 0},
     // Left as its owner made it, and copied.
     {"readOnlyFileInWritableFolder", kOldScores.c_str(), 0444, 0755, UserData::Default, false, 1,
-     with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFile(4, 2))), 0},
+     with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFileWithSeven(4, 2))), 0},
     // Copied at the first start, then played on from the copy.
     {"readOnlyFileInReadOnlyFolder", kOldScores.c_str(), 0444, 0555, UserData::Default, false, 2,
-     with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFile(5, 3))), 0},
-    {"installedProgram", nullptr, 0, 0755, UserData::Default, true, 1, defaultUserFolder(scoreFile(1, 1)), 0},
+     with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFileWithSeven(5, 3))), 0},
+    {"installedProgram", nullptr, 0, 0755, UserData::Default, true, 1,
+     defaultUserFolder(scoreFileWithSeven(1, 1)), 0},
     {"installedProgramLeavesAFileBesideItAlone", kOldScores.c_str(), 0644, 0755, UserData::Default, true, 1,
-     with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFile(1, 1))), 0},
+     with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFileWithSeven(1, 1))), 0},
     {"dataHomeWithSpacesPercentAndQuote", nullptr, 0, 0555, UserData::Awkward, false, 1,
-     {{kAwkwardHome, "<folder>"}, {kAwkwardHome + "/Trevnik", "<folder>"}, {kAwkwardHome + "/Trevnik/MultData.txt", scoreFile(1, 1)}}, 0},
+     {{kAwkwardHome, "<folder>"},
+      {kAwkwardHome + "/Trevnik", "<folder>"},
+      {kAwkwardHome + "/Trevnik/MultData.txt", scoreFileWithSeven(1, 1)}},
+     0},
     // Nowhere to keep the scores: the start ends with the error.
     {"userFolderClosedToo", nullptr, 0, 0555, UserData::Closed, false, 1, {}, 100},
     // Scores that cannot be read are neither copied nor saved over.

@@ -7,6 +7,8 @@
 
 #include "WinText.h"
 
+#include "ScoreFileText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,23 +19,11 @@ namespace trevnik {
 namespace {
 
 using testing::fileExists;
+using testing::scoreFileWithSeven;
 using testing::readFileBytes;
 using testing::runProgram;
 using testing::utf8FromWide;
 using testing::wideFromUtf8;
-
-std::string scoreFile(int correct, int incorrect)
-{
-    std::string text;
-    for (int n = 2; n <= 12; ++n) {
-        if (n == 7)
-            text += "7," + std::to_string(correct) + "," + std::to_string(incorrect) + "," +
-                    std::to_string(correct - incorrect) + "\r\n";
-        else
-            text += std::to_string(n) + ",0,0,0\r\n";
-    }
-    return text;
-}
 
 std::set<std::string> namesIn(const std::string& folder)
 {
@@ -104,11 +94,11 @@ TEST_P(ScorePlaceTest, scoresGoToTheRoamingApplicationDataFolder)
 
     EXPECT_EQ(namesIn(userFolder), std::set<std::string>{"MultData.txt"});
     if (fileExists(userFolder + "\\MultData.txt")) {
-        EXPECT_EQ(readFileBytes(userFolder + "\\MultData.txt"), scoreFile(c.correct, c.incorrect));
+        EXPECT_EQ(readFileBytes(userFolder + "\\MultData.txt"), scoreFileWithSeven(c.correct, c.incorrect));
     }
     if (c.besideBefore) {
         EXPECT_EQ(namesIn(folder), (std::set<std::string>{"MultData.txt", "Trevnik.exe"}));
-        EXPECT_EQ(readFileBytes(folder + "\\MultData.txt"), scoreFile(3, 1));
+        EXPECT_EQ(readFileBytes(folder + "\\MultData.txt"), scoreFileWithSeven(3, 1));
     } else {
         EXPECT_EQ(namesIn(folder), std::set<std::string>{"Trevnik.exe"});
     }
