@@ -31,6 +31,10 @@ using trevnik::testing::scoreFileWithSeven;
 
 constexpr uid_t kNobody = 65534;
 
+// The driver that the cases copy; under root, a copy that nobody may read,
+// as the build folder may be in a home folder closed to others.
+fs::path gDriver = TREVNIK_GAME_DRIVER;
+
 std::string readBytes(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -177,7 +181,7 @@ protected:
         fs::create_directories(root / "home");
         fs::create_directories(root / "program");
         fs::create_directories(root / "logs");
-        fs::copy_file(TREVNIK_GAME_DRIVER, root / "program" / "Trevnik");
+        fs::copy_file(gDriver, root / "program" / "Trevnik");
     }
 
     void TearDown() override
@@ -236,6 +240,17 @@ INSTANTIATE_TEST_SUITE_P(Places, ScorePlaceTest, ::testing::ValuesIn(kCases),
 int main(int argc, char** argv)
 {
     if (::geteuid() == 0) {
+        char pattern[] = "/tmp/trevnik-driver-XXXXXX";
+        if (!::mkdtemp(pattern)) {
+            std::perror("cannot make a folder for the driver");
+            return 1;
+        }
+        gDriver = fs::path(pattern) / "trevnik_game_driver";
+        fs::copy_file(TREVNIK_GAME_DRIVER, gDriver);
+        if (::chown(pattern, kNobody, kNobody) != 0 || ::chown(gDriver.c_str(), kNobody, kNobody) != 0) {
+            std::perror("cannot give the driver to nobody");
+            return 1;
+        }
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
             std::perror("cannot become the user nobody");
             return 1;
@@ -245,5 +260,10 @@ int main(int argc, char** argv)
         ::prctl(PR_SET_DUMPABLE, 1);
     }
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (gDriver != TREVNIK_GAME_DRIVER) {
+        std::error_code ignored;
+        fs::remove_all(gDriver.parent_path(), ignored);
+    }
+    return result;
 }
