@@ -8,9 +8,8 @@
 #include "platform/win32/WideText.h"
 #else
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -93,14 +92,11 @@ bool isInstalledProgram()
     // The Windows program ships only as a portable ZIP.
     return false;
 #else
-    const std::string installed = settings::kInstalledProgramFolder;
-    if (installed.empty())
+    const std::string entry = settings::kInstalledEntry;
+    if (entry.empty())
         return false;
-    // The executable's path is already resolved; the installed folder may be
-    // reached through a link (/bin on a merged /usr).
-    char resolved[PATH_MAX];
-    const bool found = ::realpath(installed.c_str(), resolved) != nullptr;
-    return programFolder() == (found ? std::string(resolved) : installed);
+    struct stat info {};
+    return ::stat((programFolder() + "/" + entry).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 #endif
 }
 

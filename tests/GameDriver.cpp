@@ -7,8 +7,6 @@
 //   trevnik_game_driver shortcut   clicks "Create a desktop shortcut" with
 //                                  the system's scripting shell, then answers
 //                                  one question of the 7 times table right
-//   trevnik_game_driver installed  plays as the first, as the installed
-//                                  program does
 //
 // Each message the game shows goes to the standard error as "title: text".
 // Exit code: the number of messages shown, or 100 when the game failed.
@@ -46,20 +44,12 @@ public:
     bool open(const std::string&) override { return false; }
 };
 
-quiz::Services services(platform::RandomGenerator& random, bool installed)
-{
-    quiz::Services services = quiz::systemServices(random);
-    if (installed)
-        services.installed = [] { return true; };
-    return services;
-}
-
 // The program started as on a player's machine, its buttons clicked through
 // the fake toolkit.
 class Player {
 public:
-    explicit Player(testing::FakeToolkit& toolkit, bool installed = false)
-        : m_app(toolkit, services(m_random, installed), platform::createScriptingShell, m_opener),
+    explicit Player(testing::FakeToolkit& toolkit)
+        : m_app(toolkit, quiz::systemServices(m_random), platform::createScriptingShell, m_opener),
           m_toolkit(toolkit)
     {
         m_app.start();
@@ -81,9 +71,9 @@ private:
     testing::FakeToolkit& m_toolkit;
 };
 
-void playAndExit(testing::FakeToolkit& toolkit, bool installed)
+void playAndExit(testing::FakeToolkit& toolkit)
 {
-    Player player(toolkit, installed);
+    Player player(toolkit);
     player.click("Cmd7");
     player.answer(0);
     player.answer(1);
@@ -117,11 +107,10 @@ int main(int argc, char* argv[])
 {
     testing::FakeToolkit toolkit;
     try {
-        const std::string_view mode = argc > 1 ? argv[1] : "";
-        if (mode == "shortcut")
+        if (argc > 1 && std::string_view(argv[1]) == "shortcut")
             makeShortcutAndPlay(toolkit);
         else
-            playAndExit(toolkit, mode == "installed");
+            playAndExit(toolkit);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "failed: %s\n", error.what());
         tellFinished();

@@ -163,7 +163,9 @@ TEST_F(GameSocketTest, killedHolder_leavesNothingThatBlocksTheNextStart)
     if (child == 0) {
         auto claim = claimFolder(game());
         const char held = claim.held ? 'y' : 'n';
-        (void)::write(ready[1], &held, 1);
+        // The parent's read fails when this does not arrive.
+        if (::write(ready[1], &held, 1) != 1)
+            ::_exit(1);
         for (;;)
             ::pause();
     }

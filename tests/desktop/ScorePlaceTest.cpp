@@ -71,13 +71,9 @@ struct DriverRun {
     std::string errors;
 };
 
-DriverRun runDriver(const fs::path& program, const std::vector<std::string>& arguments,
-              const std::vector<std::string>& environment, const fs::path& errorFile)
+DriverRun runDriver(const fs::path& program, const std::vector<std::string>& environment, const fs::path& errorFile)
 {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
     std::vector<char*> envp;
     for (const auto& variable : environment)
         envp.push_back(const_cast<char*>(variable.c_str()));
@@ -109,7 +105,7 @@ struct PlaceCase {
     mode_t fileMode;
     mode_t folderMode;     // of the program's folder
     UserData userData;
-    bool installed;
+    bool installed;        // the desktop entry installed beside the program
     int starts;
     // What should be there afterwards, relative to the case's folder, where
     // "program/" is the program's folder, "home/" the home folder and
@@ -180,6 +176,7 @@ protected:
         root = pattern;
         fs::create_directories(root / "home");
         fs::create_directories(root / "program");
+        fs::create_directories(root / "share");
         fs::create_directories(root / "logs");
         fs::copy_file(gDriver, root / "program" / "Trevnik");
     }
@@ -200,6 +197,12 @@ TEST_P(ScorePlaceTest, answersAreKeptInTheOnePlaceThatCanHoldThem)
 {
     const PlaceCase& c = GetParam();
     const fs::path program = root / "program";
+    if (c.installed) {
+        // As an install lays it out: <prefix>/bin beside <prefix>/share.
+        const fs::path entry = program / TREVNIK_INSTALLED_ENTRY;
+        fs::create_directories(entry.parent_path());
+        writeBytes(entry, "[Desktop Entry]\n");
+    }
     if (c.existing) {
         writeBytes(program / "MultData.txt", c.existing);
         fs::permissions(program / "MultData.txt", fs::perms(c.fileMode));
@@ -215,9 +218,8 @@ TEST_P(ScorePlaceTest, answersAreKeptInTheOnePlaceThatCanHoldThem)
     fs::permissions(program, fs::perms(c.folderMode));
 
     for (int start = 1; start <= c.starts; ++start) {
-        const DriverRun run = runDriver(program / "Trevnik", c.installed ? std::vector<std::string>{"installed"}
-                                                                   : std::vector<std::string>{},
-                                  environment, root / "logs" / ("start" + std::to_string(start)));
+        const DriverRun run =
+            runDriver(program / "Trevnik", environment, root / "logs" / ("start" + std::to_string(start)));
         EXPECT_EQ(run.exitCode, c.exitCode) << "start " << start << ": " << run.errors;
         if (c.exitCode == 100) {
             EXPECT_NE(run.errors.find("failed: "), std::string::npos) << run.errors;
@@ -225,10 +227,12 @@ TEST_P(ScorePlaceTest, answersAreKeptInTheOnePlaceThatCanHoldThem)
     }
 
     auto found = contentsOf(root);
-    for (const char* ours : {"home", "program", "logs", "closed"})
+    for (const char* ours : {"home", "program", "share", "logs", "closed"})
         found.erase(ours);
-    for (auto it = found.begin(); it != found.end();)
-        it = it->first.rfind("logs/", 0) == 0 ? found.erase(it) : std::next(it);
+    for (auto it = found.begin(); it != found.end();) {
+        const bool setUp = it->first.rfind("logs/", 0) == 0 || it->first.rfind("share/", 0) == 0;
+        it = setUp ? found.erase(it) : std::next(it);
+    }
     EXPECT_EQ(found, c.expected);
 }
 
