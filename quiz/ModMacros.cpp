@@ -71,12 +71,13 @@ void ModMacros::SetScoreFolder()
     platform::FileOps& files = m_services.files;
     const bool installed = m_services.installed && m_services.installed();
     const std::string beside = ProgramFolder + ScoreFileName;
-    const bool copy = !installed && files.isRegularFile(beside);
     if (!m_services.userDataFolder || (!installed && files.canReplace(beside))) {
         ScoreFolder = ProgramFolder;
         return;
     }
-    if (copy) {
+    const std::string folder = m_services.userDataFolder() + platform::pathSeparator();
+    const std::string moved = folder + ScoreFileName;
+    if (!installed && !files.isRegularFile(moved) && files.isRegularFile(beside)) {
         // Scores that cannot be read stay where they are, as they would in a
         // folder that can be written.
         try {
@@ -85,10 +86,8 @@ void ModMacros::SetScoreFolder()
             ScoreFolder = ProgramFolder;
             return;
         }
+        platform::replaceWithCopy(files, beside, moved);
     }
-    const std::string folder = m_services.userDataFolder() + platform::pathSeparator();
-    if (copy && !files.isRegularFile(folder + ScoreFileName))
-        platform::replaceWithCopy(files, beside, folder + ScoreFileName);
     ScoreFolder = folder;
 }
 

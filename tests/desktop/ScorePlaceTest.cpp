@@ -103,6 +103,7 @@ struct PlaceCase {
     const char* name;
     const char* existing;  // the file beside the program before the first start
     mode_t fileMode;
+    const char* moved;     // the file in the user's folder before it
     mode_t folderMode;     // of the program's folder
     UserData userData;
     bool installed;        // the desktop entry installed beside the program
@@ -128,6 +129,13 @@ std::map<std::string, std::string> defaultUserFolder(const std::string& scores)
             {kDefaultFile, scores}};
 }
 
+std::map<std::string, std::string> userFolderAlone()
+{
+    auto folders = defaultUserFolder("");
+    folders.erase(kDefaultFile);
+    return folders;
+}
+
 std::map<std::string, std::string> with(std::map<std::string, std::string> a,
                                         const std::map<std::string, std::string>& b)
 {
@@ -136,34 +144,42 @@ std::map<std::string, std::string> with(std::map<std::string, std::string> a,
 }
 
 const std::string kOldScores = scoreFileWithSeven(3, 1);
+const std::string kMovedScores = scoreFileWithSeven(5, 5);
 
 const PlaceCase kCases[] = {
-    {"writableFolder", nullptr, 0, 0755, UserData::Default, false, 1,
+    {"writableFolder", nullptr, 0, nullptr, 0755, UserData::Default, false, 1,
      {{"program/MultData.txt", scoreFileWithSeven(1, 1)}}, 0},
-    {"folderWithoutWritePermission", nullptr, 0, 0555, UserData::Default, false, 1,
+    {"folderWithoutWritePermission", nullptr, 0, nullptr, 0555, UserData::Default, false, 1,
      defaultUserFolder(scoreFileWithSeven(1, 1)), 0},
-    {"existingFileInWritableFolder", kOldScores.c_str(), 0644, 0755, UserData::Default, false, 1,
+    {"existingFileInWritableFolder", kOldScores.c_str(), 0644, nullptr, 0755, UserData::Default, false, 1,
      {{"program/MultData.txt", scoreFileWithSeven(4, 2)}}, 0},
     // Left as its owner made it, and copied.
-    {"readOnlyFileInWritableFolder", kOldScores.c_str(), 0444, 0755, UserData::Default, false, 1,
+    {"readOnlyFileInWritableFolder", kOldScores.c_str(), 0444, nullptr, 0755, UserData::Default, false, 1,
      with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFileWithSeven(4, 2))), 0},
     // Copied at the first start, then played on from the copy.
-    {"readOnlyFileInReadOnlyFolder", kOldScores.c_str(), 0444, 0555, UserData::Default, false, 2,
+    {"readOnlyFileInReadOnlyFolder", kOldScores.c_str(), 0444, nullptr, 0555, UserData::Default, false, 2,
      with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFileWithSeven(5, 3))), 0},
-    {"installedProgram", nullptr, 0, 0755, UserData::Default, true, 1,
+    {"installedProgram", nullptr, 0, nullptr, 0755, UserData::Default, true, 1,
      defaultUserFolder(scoreFileWithSeven(1, 1)), 0},
-    {"installedProgramLeavesAFileBesideItAlone", kOldScores.c_str(), 0644, 0755, UserData::Default, true, 1,
+    {"installedProgramLeavesAFileBesideItAlone", kOldScores.c_str(), 0644, nullptr, 0755, UserData::Default, true, 1,
      with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFileWithSeven(1, 1))), 0},
-    {"dataHomeWithSpacesPercentAndQuote", nullptr, 0, 0555, UserData::Awkward, false, 1,
+    {"dataHomeWithSpacesPercentAndQuote", nullptr, 0, nullptr, 0555, UserData::Awkward, false, 1,
      {{kAwkwardHome, "<folder>"},
       {kAwkwardHome + "/Trevnik", "<folder>"},
       {kAwkwardHome + "/Trevnik/MultData.txt", scoreFileWithSeven(1, 1)}},
      0},
     // Nowhere to keep the scores: the start ends with the error.
-    {"userFolderClosedToo", nullptr, 0, 0555, UserData::Closed, false, 1, {}, 100},
-    // Scores that cannot be read are neither copied nor saved over.
-    {"unreadableFileInReadOnlyFolder", kOldScores.c_str(), 0000, 0555, UserData::Default, false, 1,
-     {{"program/MultData.txt", "<unreadable>"}}, 100},
+    {"userFolderClosedToo", nullptr, 0, nullptr, 0555, UserData::Closed, false, 1, {}, 100},
+    // Scores that cannot be read are neither copied nor saved over; the
+    // user's folder is made to look for them there.
+    {"unreadableFileInReadOnlyFolder", kOldScores.c_str(), 0000, nullptr, 0555, UserData::Default, false, 1,
+     with({{"program/MultData.txt", "<unreadable>"}}, userFolderAlone()), 100},
+    // Copied at an earlier start: that copy is played on, whatever became
+    // of the file beside the program.
+    {"earlierCopyOverAReadOnlyFile", kOldScores.c_str(), 0444, kMovedScores.c_str(), 0555, UserData::Default,
+     false, 1, with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFileWithSeven(6, 6))), 0},
+    {"earlierCopyOverAnUnreadableFile", kOldScores.c_str(), 0000, kMovedScores.c_str(), 0555, UserData::Default,
+     false, 1, with({{"program/MultData.txt", "<unreadable>"}}, defaultUserFolder(scoreFileWithSeven(6, 6))), 0},
 };
 
 class ScorePlaceTest : public ::testing::TestWithParam<PlaceCase> {
@@ -202,6 +218,10 @@ TEST_P(ScorePlaceTest, answersAreKeptInTheOnePlaceThatCanHoldThem)
         const fs::path entry = program / TREVNIK_INSTALLED_ENTRY;
         fs::create_directories(entry.parent_path());
         writeBytes(entry, "[Desktop Entry]\n");
+    }
+    if (c.moved) {
+        fs::create_directories(root / "home/.local/share/Trevnik");
+        writeBytes(root / kDefaultFile, c.moved);
     }
     if (c.existing) {
         writeBytes(program / "MultData.txt", c.existing);
