@@ -217,20 +217,24 @@ mapfile -t entries < <(sed -n 's|^f \(/usr/share/applications/[^/]*\.desktop\)$|
 echo "desktop entry ${entries[0]}: $(grep -m1 '^Exec=' "$root${entries[0]}")"
 /usr/bin/python3 "$here/desktop_exec.py" "$root" "${entries[0]}" >"$root$inside/launch" ||
     fail "a launcher would not start ${entries[0]}"
-# Eleven CR LF lines, table 7 on the sixth: one incorrect answer, score -1.
-for n in 2 3 4 5 6 7 8 9 10 11 12; do
-    if [[ $n -eq 7 ]]; then printf '7,0,1,-1\r\n'; else printf '%d,0,0,0\r\n' "$n"; fi
-done >"$root$inside/expected"
+# Eleven CR LF lines, table 7 on the sixth: one incorrect answer, score -1;
+# after the restart two, score -2.
+for wrong in 1 2; do
+    for n in 2 3 4 5 6 7 8 9 10 11 12; do
+        if [[ $n -eq 7 ]]; then printf '7,0,%d,-%d\r\n' "$wrong" "$wrong"; else printf '%d,0,0,0\r\n' "$n"; fi
+    done >"$root$inside/expected$wrong"
+done
 usr_listing >"$logs/usr-before"
 played=0
-in_root --sandbox bash "$inside/play-in-root.sh" "$user" "$title" "$scores" "$inside/expected" "$inside/launch" \
+in_root --sandbox bash "$inside/play-in-root.sh" "$user" "$title" "$scores" "$inside/expected1" "$inside/expected2" \
+    "$inside/launch" \
     >"$logs/play.log" 2>&1 || played=$?
 sed 's/^/    /' "$logs/play.log"
 [[ $played -eq 0 ]] || fail "the game as $user failed (above)"
 
 step "checking the score file and /usr"
-cmp "$root$scores" "$root$inside/expected" ||
-    fail "$scores is not eleven CR LF lines with one incorrect answer of the 7 times table: $(od -An -c "$root$scores")"
+cmp "$root$scores" "$root$inside/expected2" ||
+    fail "$scores is not eleven CR LF lines with two incorrect answers of the 7 times table: $(od -An -c "$root$scores")"
 # By number: the names outside the root are the machine's.
 [[ $(stat -c %u "$root$scores") == "$uid" ]] ||
     fail "$scores belongs to uid $(stat -c %u "$root$scores"), not to $user ($uid)"
@@ -254,6 +258,6 @@ while read -r kind path; do
 done <"$logs/installed"
 [[ -z $left ]] || fail "the purge left what the package installed:
 ${left%$'\n'}"
-cmp -s "$root$scores" "$root$inside/expected" || fail "the purge changed or removed $scores"
+cmp -s "$root$scores" "$root$inside/expected2" || fail "the purge changed or removed $scores"
 echo "every installed file is gone; $scores is kept"
 echo "    ($((SECONDS - step_started)) s)"
