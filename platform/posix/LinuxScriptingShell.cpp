@@ -19,7 +19,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -32,10 +31,8 @@ namespace trevnik::platform {
 namespace {
 
 using posix::baseFolder;
-using posix::environment;
 using posix::folderOf;
 using posix::homeFolder;
-using posix::isAbsolute;
 using posix::isFolder;
 using posix::makeFolders;
 using posix::withoutTrailingSlashes;

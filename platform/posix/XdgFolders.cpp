@@ -14,23 +14,26 @@
 
 namespace trevnik::platform {
 namespace posix {
+namespace {
 
 bool isAbsolute(const std::string& path)
 {
     return !path.empty() && path.front() == '/';
 }
 
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
 std::string withoutTrailingSlashes(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
-}
-
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
 }
 
 std::string homeFolder()

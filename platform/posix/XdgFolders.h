@@ -6,10 +6,7 @@
 
 namespace trevnik::platform::posix {
 
-bool isAbsolute(const std::string& path);
 std::string withoutTrailingSlashes(std::string path);
-// The variable's value, or "" when it is not set.
-std::string environment(const char* name);
 // $HOME, else the user's entry in the password database, else "/".
 std::string homeFolder();
 // An XDG base folder: the variable when it holds an absolute path (relative
