@@ -15,12 +15,10 @@
 // wait on.
 
 #include "Fakes.h"
+#include "desktop/FakeUrlOpener.h"
 
-#include "platform/FileOps.h"
-#include "platform/ProgramLocation.h"
 #include "platform/Random.h"
 #include "platform/ScriptingShell.h"
-#include "platform/UrlOpener.h"
 #include "quiz/Game.h"
 #include "windows/Application.h"
 
@@ -37,12 +35,6 @@
 namespace {
 
 using namespace trevnik;
-
-// No link is ever clicked.
-class NoLinks final : public platform::UrlOpener {
-public:
-    bool open(const std::string&) override { return false; }
-};
 
 // The program started as on a player's machine, its buttons clicked through
 // the fake toolkit.
@@ -66,7 +58,7 @@ public:
 
 private:
     platform::RandomGenerator m_random;
-    NoLinks m_opener;
+    testing::FakeUrlOpener m_opener;  // no link is ever clicked
     windows::Application m_app;
     testing::FakeToolkit& m_toolkit;
 };
