@@ -11,6 +11,8 @@ enum class ErrorKind {
     TypeMismatch,   // text that is not a number where a number was needed
     NoSuchControl,  // a control name that the form does not have
     FileIo,         // a file operation failed; the message names path and reason
+    FileBusy,       // another program held the file for longer than was waited;
+                    // the same operation may well succeed a moment later
 };
 
 class Error : public std::runtime_error {

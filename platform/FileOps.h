@@ -1,7 +1,8 @@
 #pragma once
 // The file operations the program uses, behind one interface so that tests can
 // make any single call fail. Every failure throws Error(FileIo) with the path
-// and the system's reason in its message.
+// and the system's reason in its message, or Error(FileBusy) where another
+// program held the file for longer than the system's files wait for it.
 
 #include <functional>
 #include <string>

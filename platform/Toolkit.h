@@ -130,6 +130,9 @@ struct FormEvents {
     // Receives the character code before the control acts on the key; setting
     // it to 0 swallows the key.
     std::map<std::string, std::function<void(int& keyAscii)>, std::less<>> keyPress;
+    // The user asks to close the window (its close button, Alt+F4); false
+    // keeps it open. Not asked when the program unloads the window or ends.
+    std::function<bool()> closing;
     // The window was closed and destroyed, by the program or by the user.
     std::function<void()> unloaded;
 };
@@ -160,7 +163,17 @@ public:
     virtual void unload() = 0;
 };
 
-enum MessageStyle : int { kCriticalStop = 16 };
+// The buttons and the icon of a message box, added together.
+enum MessageStyle : int {
+    kOkOnly = 0,
+    kRetryCancel = 5,
+    kCriticalStop = 16,
+    kExclamation = 48,
+    kInformation = 64,
+};
+
+// The button the user dismissed a message box with.
+enum MessageAnswer : int { kOk = 1, kCancel = 2, kRetry = 4 };
 
 class Toolkit {
 public:
@@ -168,8 +181,9 @@ public:
     // Creates the window and runs its Load event before it is first shown.
     // The toolkit owns the form until it is unloaded.
     virtual Form& createForm(const FormLayout& layout, FormEvents events) = 0;
-    // Modal; returns when the user has dismissed it.
-    virtual void messageBox(std::string_view text, std::string_view title, int style) = 0;
+    // Modal; returns the button the user dismissed it with. Closing a box
+    // that has a Cancel button answers kCancel.
+    virtual int messageBox(std::string_view text, std::string_view title, int style) = 0;
     // Closes every window at once; no further event is delivered, and the
     // program ends with the exit code.
     virtual void endProgram(int exitCode = 0) = 0;

@@ -5,11 +5,22 @@
 
 #include <trevnik/Settings.h>
 
+#include <utility>
+
 namespace trevnik::quiz {
 
 namespace {
 
 constexpr int kEnterKey = 13;
+
+// Another program (a virus scanner, a backup or sync client) holds the score
+// file past the file operations' own waiting; it is soon free again.
+bool heldElsewhere(const platform::Error& error)
+{
+    return error.kind() == platform::ErrorKind::FileBusy;
+}
+
+constexpr int kRetryQuestion = ui::kRetryCancel | ui::kExclamation;
 
 void increment(ui::Control& cell)
 {
@@ -38,14 +49,87 @@ void Game::startUp(ui::Form& frmApp)
     m_macros.ProgramFileName = m_macros.services().programFileName();
     placeScoreFile();
     m_macros.CreateDefaultScoreFile();
-    m_macros.LoadScores();
+    if (!loadScoresOnceFree())
+        return;
     frmApp.control("LblCopyright").setText(std::string("\u00A9 ") + settings::kCopyrightHolder);
+}
+
+// A game begun without the scores could save none of its answers; so while
+// the file is held, the player chooses between waiting and not playing now.
+bool Game::loadScoresOnceFree()
+{
+    for (;;) {
+        try {
+            m_macros.LoadScores();
+            return true;
+        } catch (const platform::Error& error) {
+            if (!heldElsewhere(error))
+                throw;
+        }
+        const int answer = m_toolkit.messageBox(
+            "Another program is using the score file, so your scores cannot be read just now. "
+            "Choose Retry to try again, or Cancel to close Trevnik.",
+            "Scores in use", kRetryQuestion);
+        if (answer != ui::kRetry) {
+            m_toolkit.endProgram(0);
+            return false;
+        }
+    }
 }
 
 void Game::saveAndExit()
 {
-    m_macros.SaveScores();
-    m_toolkit.endProgram(0);
+    if (!m_macros.countsUnsaved()) {
+        m_macros.SaveScores();
+        m_toolkit.endProgram(0);
+        return;
+    }
+    if (saveBeforeLeaving())
+        m_toolkit.endProgram(0);
+}
+
+bool Game::mayClose()
+{
+    return !m_macros.countsUnsaved() || saveBeforeLeaving();
+}
+
+// Leaving now would lose the counts the file does not hold yet; while the
+// file is held, the player chooses between waiting and playing on.
+bool Game::saveBeforeLeaving()
+{
+    for (;;) {
+        try {
+            m_macros.SaveScores();
+            return true;
+        } catch (const platform::Error& error) {
+            if (!heldElsewhere(error))
+                throw;
+        }
+        const int answer = m_toolkit.messageBox(
+            "Another program is using the score file, so your latest scores are not saved yet. "
+            "Choose Retry to try again, or Cancel to go back to the game.",
+            "Score not saved yet", kRetryQuestion);
+        if (answer != ui::kRetry)
+            return false;
+    }
+}
+
+// The counts stay on screen whatever becomes of the save; a file held by
+// another program is soon free again, and the next answer saves them all.
+void Game::saveAnswer()
+{
+    try {
+        m_macros.SaveScores();
+        m_toldSavedLater = false;
+    } catch (const platform::Error& error) {
+        if (!heldElsewhere(error))
+            throw;
+        if (!std::exchange(m_toldSavedLater, true))
+            m_toolkit.messageBox(
+                "Another program is using the score file just now, so your score will be saved "
+                "with your next answer.",
+                "Score not saved yet", ui::kInformation);
+    }
 }
 
 void Game::chooseTable(int table)
@@ -91,11 +175,12 @@ void Game::submitAnswer()
         const char* verdict = right ? "That is correct. Well done!" : "That is not correct. Have another try.";
         feedback.setText(verdict);
         increment(form.control(right ? correct : incorrect));
+        m.countChanged();
         m.recomputeScore(m.TableNumber);
         // What a sighted child now sees change: the verdict and the score.
         feedback.announce(std::string(verdict) + " " + std::to_string(m.TableNumber) +
                           " times table score is " + form.control(score).text() + ".");
-        m.SaveScores();
+        saveAnswer();
     } catch (const std::exception&) {
         if (platform::isNumeric(answerBox.text()))
             m_toolkit.messageBox("An unspecified error has occured. Please restart the game.", "Error",

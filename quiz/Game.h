@@ -21,6 +21,8 @@ public:
     void startUp(ui::Form& frmApp);
     // "Save and Exit".
     void saveAndExit();
+    // The player closes the main window; false keeps it open.
+    bool mayClose();
     // One of the eleven table buttons.
     void chooseTable(int table);
     // "Submit Answer", or Enter in the answer box.
@@ -29,8 +31,15 @@ public:
     void answerKeyPress(int& keyAscii);
 
 private:
+    bool loadScoresOnceFree();
+    void saveAnswer();
+    bool saveBeforeLeaving();
+
     ui::Toolkit& m_toolkit;
     ModMacros m_macros;
+    // The player was told that the score is saved with the next answer, and
+    // no save has succeeded since.
+    bool m_toldSavedLater = false;
 };
 
 }  // namespace trevnik::quiz

@@ -108,7 +108,9 @@ void ModMacros::LoadScores()
     try {
         file = platform::readTextLines(m_services.files, scoreFilePath(), std::size_t(kLastTable - kFirstTable + 1),
                                        kMaxScoreLineBytes);
-    } catch (const platform::Error&) {
+    } catch (const platform::Error& error) {
+        if (error.kind() == platform::ErrorKind::FileBusy)
+            throw;
         // An unreadable file stays as it is and the cells stay empty; nothing
         // is saved over scores that could not be read.
         return;
@@ -162,6 +164,7 @@ void ModMacros::SaveScores()
                         form.control(cellName("LblS", n)).text());
     }
     platform::replaceTextFile(m_services.files, scoreFilePath(), lines);
+    m_countsUnsaved = false;
 }
 
 }  // namespace trevnik::quiz

@@ -75,11 +75,18 @@ public:
     // holds one.
     void SetScoreFolder();
     void CreateDefaultScoreFile();
+    // A file that cannot be read leaves the cells as they are, but one that
+    // another program holds throws Error(FileBusy): it can be read later.
     void LoadScores();
     void NewMultiplier();
     // Throws Error(FileIo) before writing anything when LoadScores could not
     // read the file.
     void SaveScores();
+
+    // A count changed on screen that the file does not hold yet, until a
+    // save succeeds.
+    void countChanged() { m_countsUnsaved = true; }
+    bool countsUnsaved() const { return m_countsUnsaved; }
 
     std::string scoreFilePath() const { return ScoreFolder + ScoreFileName; }
     const Services& services() const { return m_services; }
@@ -93,6 +100,7 @@ private:
     // Until the score file has been read, the cells do not hold its scores
     // and must not be saved over it.
     bool m_scoresLoaded = false;
+    bool m_countsUnsaved = false;
 };
 
 }  // namespace trevnik::quiz

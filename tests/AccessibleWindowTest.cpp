@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         qApp->installEventFilter(&listener);
-        toolkit.setMessageBoxHook([](std::string_view, std::string_view, int) {});
+        toolkit.setMessageBoxHook([](std::string_view, std::string_view, int) { return ui::kOk; });
     }
     void TearDown() override { qApp->removeEventFilter(&listener); }
 

@@ -90,9 +90,20 @@ public:
             this->events.back().load(*forms.back());
         return *forms.back();
     }
-    void messageBox(std::string_view text, std::string_view title, int style) override
+    // A box with Retry answers with the next of `answers`, Cancel once they
+    // are used up; any other box is dismissed with OK.
+    int messageBox(std::string_view text, std::string_view title, int style) override
     {
         messages.push_back({std::string(text), std::string(title), style});
+        if ((style & 7) != ui::kRetryCancel)
+            return ui::kOk;
+        if (onRetryQuestion)
+            onRetryQuestion();
+        if (answers.empty())
+            return ui::kCancel;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
     }
     void endProgram(int exitCode) override
     {
@@ -103,6 +114,9 @@ public:
     std::vector<std::unique_ptr<FakeForm>> forms;
     std::vector<ui::FormEvents> events;
     std::vector<Message> messages;
+    std::vector<int> answers;
+    // Runs as a Retry or Cancel question is asked, before it is answered.
+    std::function<void()> onRetryQuestion;
     bool ended = false;
     int exitCode = -1;
 };

@@ -101,6 +101,9 @@ public:
         m_real.remove(path);
     }
 
+    // FileBusy: the faults are those of a file another program holds.
+    platform::ErrorKind faultKind = platform::ErrorKind::FileIo;
+
     std::vector<std::string> calls;
     std::set<Handle> open;
     int injected = 0;       // faults thrown so far
@@ -118,7 +121,7 @@ private:
             return;
         ++injected;
         lastFault = call;
-        throw platform::Error(platform::ErrorKind::FileIo, "injected " + call);
+        throw platform::Error(faultKind, "injected " + call);
     }
 
     platform::FileOps& m_real = platform::systemFileOps();

@@ -120,6 +120,7 @@ TEST_F(FirstFrameTest, aKeyBeforeTheFirstFrameReachesTheFocusedControl)
     std::vector<testing::Message> messages;
     toolkit.setMessageBoxHook([&](std::string_view text, std::string_view title, int style) {
         messages.push_back({std::string(text), std::string(title), style});
+        return ui::kOk;
     });
     quiz::Game game(toolkit, quiz::Services{platform::systemFileOps(), random,
                                             [this] { return folder.path().string(); },

@@ -34,6 +34,7 @@ protected:
     {
         toolkit.setMessageBoxHook([this](std::string_view text, std::string_view title, int style) {
             messages.push_back({std::string(text), std::string(title), style});
+            return ui::kOk;
         });
     }
 

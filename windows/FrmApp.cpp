@@ -199,6 +199,7 @@ ui::FormEvents frmAppEvents(quiz::Game& game, FrmAppActions actions)
     events.click["CmdSubmit"] = [&game] { game.submitAnswer(); };
     events.keyPress["TxtAnswer"] = [&game](int& keyAscii) { game.answerKeyPress(keyAscii); };
     events.click["CmdExit"] = [&game] { game.saveAndExit(); };
+    events.closing = [&game] { return game.mayClose(); };
     if (actions.showInstructions)
         events.click["CmdInst"] = actions.showInstructions;
     if (actions.createShortcut)

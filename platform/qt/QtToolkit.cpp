@@ -157,6 +157,20 @@ QFont messageFont()
     return toQFont(ui::Font{"Arial", 12});
 }
 
+QMessageBox::Icon messageIcon(int style)
+{
+    switch (style & 0x70) {
+    case ui::kCriticalStop:
+        return QMessageBox::Critical;
+    case ui::kExclamation:
+        return QMessageBox::Warning;
+    case ui::kInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
 Qt::Alignment toQtAlignment(ui::Alignment alignment)
 {
     switch (alignment) {
@@ -255,7 +269,14 @@ namespace {
 // the screen, or before any input reaches it, whichever comes first.
 class FormWindow : public QWidget {
 public:
+    std::function<bool()> mayClose;
     std::function<void()> onClosed;
+
+    void closeByProgram()
+    {
+        m_closingByProgram = true;
+        close();
+    }
     std::function<void(QPainter&)> drawControls;
     std::function<void()> makeControls;
 
@@ -270,6 +291,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override
     {
+        // Asked only of the user's close: the program's own goes past it.
+        if (!m_closingByProgram && mayClose && !mayClose()) {
+            event->ignore();
+            return;
+        }
         event->accept();
         if (onClosed)
             onClosed();
@@ -306,6 +332,8 @@ private:
         if (auto make = std::exchange(makeControls, nullptr))
             make();
     }
+
+    bool m_closingByProgram = false;
 };
 
 }  // namespace
@@ -601,6 +629,7 @@ void QtForm::build(const ui::FormLayout& layout)
     auto* window = new FormWindow;
     m_window = window;
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->mayClose = [this] { return userMayClose(); };
     window->onClosed = [this] { closed(); };
     window->setWindowTitle(QString::fromStdString(layout.title));
     QPalette windowPalette = window->palette();
@@ -783,9 +812,19 @@ void QtForm::unload()
     if (m_unloaded)
         return;
     if (m_window)
-        m_window->close();
+        static_cast<FormWindow*>(m_window.data())->closeByProgram();
     else
         closed();
+}
+
+bool QtForm::userMayClose()
+{
+    if (!m_events.closing)
+        return true;
+    bool allowed = true;
+    m_toolkit.dispatch([&] { allowed = m_events.closing(); });
+    // A handler that failed has ended the program, and the window goes too.
+    return allowed || m_toolkit.hasEnded();
 }
 
 void QtForm::closed()
@@ -829,22 +868,24 @@ ui::Form& QtToolkit::createForm(const ui::FormLayout& layout, ui::FormEvents eve
     return form;
 }
 
-void QtToolkit::messageBox(std::string_view text, std::string_view title, int style)
+int QtToolkit::messageBox(std::string_view text, std::string_view title, int style)
 {
-    if (m_messageBoxHook) {
-        m_messageBoxHook(text, title, style);
-        return;
-    }
-    QMessageBox box(style == ui::kCriticalStop ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QString::fromUtf8(title.data(), qsizetype(title.size())),
-                    QString::fromUtf8(text.data(), qsizetype(text.size())), QMessageBox::Ok,
+    if (m_messageBoxHook)
+        return m_messageBoxHook(text, title, style);
+    const bool retry = (style & 7) == ui::kRetryCancel;
+    QMessageBox box(messageIcon(style), QString::fromUtf8(title.data(), qsizetype(title.size())),
+                    QString::fromUtf8(text.data(), qsizetype(text.size())),
+                    retry ? QMessageBox::Retry | QMessageBox::Cancel : QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     // A message may name a path in any script, so its font may borrow faces.
     QFont font = messageFont();
     font.setStyleStrategy(QFont::PreferDefault);
     box.setFont(font);
-    box.exec();
+    const int pressed = box.exec();
+    if (!retry)
+        return ui::kOk;
+    return pressed == QMessageBox::Retry ? ui::kRetry : ui::kCancel;
 }
 
 void QtToolkit::endProgram(int exitCode)

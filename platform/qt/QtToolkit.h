@@ -53,6 +53,7 @@ private:
     void makeWidgetInPlace(QtControl& control);
     void focusOnceMade(QtControl* control, Qt::FocusReason reason);
     void makeWidgets();
+    bool userMayClose();
     void closed();
 
     QtToolkit& m_toolkit;
@@ -73,13 +74,14 @@ private:
 
 class QtToolkit final : public ui::Toolkit {
 public:
-    using MessageBoxHook = std::function<void(std::string_view text, std::string_view title, int style)>;
+    // Answers as the user would, with the button pressed.
+    using MessageBoxHook = std::function<int(std::string_view text, std::string_view title, int style)>;
 
     QtToolkit();
     ~QtToolkit() override;
 
     ui::Form& createForm(const ui::FormLayout& layout, ui::FormEvents events) override;
-    void messageBox(std::string_view text, std::string_view title, int style) override;
+    int messageBox(std::string_view text, std::string_view title, int style) override;
     void endProgram(int exitCode = 0) override;
 
     // Runs the event loop until the program ends; returns its exit code.

@@ -81,6 +81,7 @@ struct Win32Form::Impl {
     LRESULT onSetCursor(WPARAM wParam, LPARAM lParam);
     LRESULT onActivate(WPARAM wParam);
     LRESULT onDpiChanged(UINT newDpi, const RECT& suggested);
+    LRESULT onClose();
     void onDestroyed();
     void annotate();
 
@@ -200,6 +201,8 @@ LRESULT CALLBACK Win32Form::Impl::procedure(HWND hwnd, UINT message, WPARAM wPar
         return self->onActivate(wParam);
     case WM_DPICHANGED:
         return self->onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    case WM_CLOSE:
+        return self->onClose();
     case WM_GETOBJECT:
         // Only a screen reader or another accessibility client asks; the
         // system answers, with the annotations made first.
@@ -328,6 +331,18 @@ LRESULT Win32Form::Impl::onDpiChanged(UINT newDpi, const RECT& suggested)
     if (hasIcon)
         setIcons();
     InvalidateRect(window.get(), nullptr, TRUE);
+    return 0;
+}
+
+// Only the user's close comes here: the program's own destroys the window.
+LRESULT Win32Form::Impl::onClose()
+{
+    bool allowed = true;
+    if (events.closing)
+        toolkit.dispatch([&] { allowed = events.closing(); });
+    // A handler that failed has ended the program, and the window is gone.
+    if (allowed && window.get())
+        DestroyWindow(window.get());
     return 0;
 }
 
@@ -624,12 +639,10 @@ ui::Form& Win32Toolkit::createForm(const ui::FormLayout& layout, ui::FormEvents 
     return form;
 }
 
-void Win32Toolkit::messageBox(std::string_view text, std::string_view title, int style)
+int Win32Toolkit::messageBox(std::string_view text, std::string_view title, int style)
 {
-    if (m_messageBoxHook) {
-        m_messageBoxHook(text, title, style);
-        return;
-    }
+    if (m_messageBoxHook)
+        return m_messageBoxHook(text, title, style);
     // Modal to every window of the program, so that no event of another
     // window runs while the box is open.
     const HWND active = GetActiveWindow();
@@ -646,11 +659,20 @@ void Win32Toolkit::messageBox(std::string_view text, std::string_view title, int
     }
     for (const HWND window : disabled)
         EnableWindow(window, FALSE);
-    const UINT icon = style == ui::kCriticalStop ? MB_ICONERROR : 0;
-    MessageBoxW(owner, wideText(text).c_str(), wideText(title).c_str(), MB_OK | icon);
+    static_assert(ui::kRetryCancel == MB_RETRYCANCEL && ui::kCriticalStop == MB_ICONERROR &&
+                  ui::kExclamation == MB_ICONWARNING && ui::kInformation == MB_ICONINFORMATION);
+    const int pressed = MessageBoxW(owner, wideText(text).c_str(), wideText(title).c_str(), UINT(style & 0x77));
     for (const HWND window : disabled) {
         if (IsWindow(window))
             EnableWindow(window, TRUE);
+    }
+    switch (pressed) {
+    case IDRETRY:
+        return ui::kRetry;
+    case IDCANCEL:
+        return ui::kCancel;
+    default:
+        return ui::kOk;
     }
 }
 

@@ -55,7 +55,8 @@ private:
 
 class Win32Toolkit final : public ui::Toolkit {
 public:
-    using MessageBoxHook = std::function<void(std::string_view text, std::string_view title, int style)>;
+    // Answers as the user would, with the button pressed.
+    using MessageBoxHook = std::function<int(std::string_view text, std::string_view title, int style)>;
 
     // `instance` is the module whose resources hold the pictures, the icon,
     // the pointer and the fonts.
@@ -65,7 +66,7 @@ public:
     Win32Toolkit& operator=(const Win32Toolkit&) = delete;
 
     ui::Form& createForm(const ui::FormLayout& layout, ui::FormEvents events) override;
-    void messageBox(std::string_view text, std::string_view title, int style) override;
+    int messageBox(std::string_view text, std::string_view title, int style) override;
     void endProgram(int exitCode = 0) override;
 
     // Runs the message loop until the program ends or its last window has

@@ -1,4 +1,4 @@
-#include "platform/FileOps.h"
+#include "platform/win32/WinFileOps.h"
 
 #include "platform/Error.h"
 #include "platform/win32/WideText.h"
@@ -19,8 +19,30 @@ std::string systemReason(DWORD error) {
     return message.empty() ? "error " + std::to_string(error) : message;
 }
 
-[[noreturn]] void fail(const std::string& what, const std::string& path, DWORD error) {
-    throw Error(ErrorKind::FileIo, what + " '" + path + "': " + systemReason(error));
+[[noreturn]] void fail(const std::string& what, const std::string& path, DWORD error,
+                       Attempt outcome = Attempt::Refused) {
+    throw Error(outcome == Attempt::Held ? ErrorKind::FileBusy : ErrorKind::FileIo,
+                what + " '" + path + "': " + systemReason(error));
+}
+
+// What another program's open handle makes an operation fail with: a share
+// mode that excludes ours, or a locked range.
+bool heldElsewhere(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+bool isReadOnly(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+// Replacing or deleting a file that another program has open is refused
+// with access denied, whatever that program shares; so is replacing a
+// read-only file, which stays so.
+Attempt replaceRefusal(DWORD error, const std::wstring& target) {
+    if (heldElsewhere(error)) return Attempt::Held;
+    if (error == ERROR_ACCESS_DENIED && !isReadOnly(target)) return Attempt::Held;
+    return Attempt::Refused;
 }
 
 HANDLE toHandle(FileOps::Handle file) noexcept {
@@ -49,19 +71,36 @@ private:
 
 class WinFileOps final : public FileOps {
 public:
+    explicit WinFileOps(RetryClock& clock) noexcept : m_clock(clock) {}
+
     void readPieces(const std::string& path, const std::function<bool(std::string_view)>& take) override {
+        const std::wstring wide = win32::wideText(path);
+        DWORD error = ERROR_SUCCESS;
+        HANDLE opened = INVALID_HANDLE_VALUE;
         // Sharing deletion too: a save that has just renamed its file into
         // place still holds it for deletion, and reading must not fail then.
-        const ReadHandle file(CreateFileW(win32::wideText(path).c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.get() == INVALID_HANDLE_VALUE) fail("Cannot open", path, GetLastError());
+        // Access denied is a file this user may not read, not a holder.
+        const Attempt open = retryWhileHeld(m_clock, [&] {
+            opened = CreateFileW(wide.c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (opened != INVALID_HANDLE_VALUE) return Attempt::Done;
+            error = GetLastError();
+            return heldElsewhere(error) ? Attempt::Held : Attempt::Refused;
+        });
+        const ReadHandle file(opened);
+        if (open != Attempt::Done) fail("Cannot open", path, error, open);
 
         char buffer[8192];
         for (;;) {
             DWORD count = 0;
-            if (!ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr))
-                fail("Cannot read", path, GetLastError());
+            // A range another program has locked is read again where it was.
+            const Attempt read = retryWhileHeld(m_clock, [&] {
+                if (ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) return Attempt::Done;
+                error = GetLastError();
+                return heldElsewhere(error) ? Attempt::Held : Attempt::Refused;
+            });
+            if (read != Attempt::Done) fail("Cannot read", path, error, read);
             if (count == 0 || !take(std::string_view(buffer, count))) return;
         }
     }
@@ -78,7 +117,10 @@ public:
         const ReadHandle file(CreateFileW(wide.c_str(), 0,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        return file.get() != INVALID_HANDLE_VALUE && GetFileType(file.get()) == FILE_TYPE_DISK;
+        // A device is never held so; a file that is must not pass for
+        // missing, or the scores would be made anew over it.
+        if (file.get() == INVALID_HANDLE_VALUE) return heldElsewhere(GetLastError());
+        return GetFileType(file.get()) == FILE_TYPE_DISK;
     }
 
     Handle create(const std::string& path) override {
@@ -117,10 +159,19 @@ public:
         if (!CloseHandle(toHandle(file))) fail("Cannot close", path, GetLastError());
     }
 
+    // MoveFileExW rather than ReplaceFileW, which under Wine leaves a file
+    // of its own behind when it fails, and may leave no file at all.
     void rename(const std::string& from, const std::string& to) override {
-        if (!MoveFileExW(win32::wideText(from).c_str(), win32::wideText(to).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            fail("Cannot rename '" + from + "' to", to, GetLastError());
+        const std::wstring source = win32::wideText(from);
+        const std::wstring target = win32::wideText(to);
+        DWORD error = ERROR_SUCCESS;
+        const Attempt moved = retryWhileHeld(m_clock, [&] {
+            if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return Attempt::Done;
+            error = GetLastError();
+            return replaceRefusal(error, target);
+        });
+        if (moved != Attempt::Done) fail("Cannot rename '" + from + "' to", to, error, moved);
     }
 
     // Windows cannot flush a folder through a handle as POSIX can; instead
@@ -130,7 +181,10 @@ public:
 
     void remove(const std::string& path) noexcept override {
         try {
-            DeleteFileW(win32::wideText(path).c_str());
+            const std::wstring wide = win32::wideText(path);
+            retryWhileHeld(m_clock, [&] {
+                return DeleteFileW(wide.c_str()) ? Attempt::Done : replaceRefusal(GetLastError(), wide);
+            });
         } catch (...) {
             // Out of memory for the wide path: cleanup is best effort.
         }
@@ -138,14 +192,25 @@ public:
 
     bool canReplace(const std::string& path) override {
         if (!FileOps::canReplace(path)) return false;
-        // Windows will not rename over a read-only file. Opened for writing
-        // without being changed; only a refusal counts, not another program
-        // holding the file for a moment, nor a folder in the file's place.
+        // Windows will not rename over a read-only file, nor over one this
+        // user may not write. Opened for writing without being changed, once
+        // another program's hold is over; a folder in the file's place is no
+        // refusal either.
         if (!isRegularFile(path)) return true;
-        const ReadHandle file(CreateFileW(win32::wideText(path).c_str(), GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        return file.get() != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED;
+        const std::wstring wide = win32::wideText(path);
+        if (isReadOnly(wide)) return false;
+        bool refused = false;
+        retryWhileHeld(m_clock, [&] {
+            const ReadHandle file(CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (file.get() != INVALID_HANDLE_VALUE) return Attempt::Done;
+            const DWORD error = GetLastError();
+            refused = error == ERROR_ACCESS_DENIED;
+            return heldElsewhere(error) ? Attempt::Held : Attempt::Refused;
+        });
+        // A hold that outlasts the waiting is still no refusal.
+        return !refused;
     }
 
 private:
@@ -155,6 +220,7 @@ private:
         return found != m_paths.end() ? found->second : "handle " + std::to_string(file);
     }
 
+    RetryClock& m_clock;
     std::mutex m_mutex;
     std::map<Handle, std::string> m_paths;  // open files, to name them in errors
 };
@@ -162,8 +228,15 @@ private:
 }  // namespace
 
 FileOps& systemFileOps() {
-    static WinFileOps files;
+    static WinFileOps files(steadyClock());
     return files;
 }
 
+namespace win32 {
+
+std::unique_ptr<FileOps> makeWinFileOps(RetryClock& clock) {
+    return std::make_unique<WinFileOps>(clock);
+}
+
+}  // namespace win32
 }  // namespace trevnik::platform

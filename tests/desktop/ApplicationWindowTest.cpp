@@ -50,6 +50,7 @@ protected:
         fs::create_directories(home() + "/Desktop");
         toolkit.setMessageBoxHook([this](std::string_view text, std::string_view title, int style) {
             messages.push_back({std::string(text), std::string(title), style});
+            return ui::kOk;
         });
         program = std::make_unique<windows::Application>(
             toolkit,

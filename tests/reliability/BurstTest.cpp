@@ -38,6 +38,7 @@ TEST(BurstOfInput, everyQueuedEnterCountsOnceOnScreenAndInTheFile)
     std::vector<testing::Message> messages;
     toolkit.setMessageBoxHook([&](std::string_view text, std::string_view title, int style) {
         messages.push_back({std::string(text), std::string(title), style});
+        return ui::kOk;
     });
     platform::RandomGenerator random;
     testing::FaultyFileOps files;  // no faults: it only counts the saves

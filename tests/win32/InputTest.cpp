@@ -67,7 +67,10 @@ class InputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        toolkit.setMessageBoxHook([this](std::string_view text, std::string_view, int) { messages.emplace_back(text); });
+        toolkit.setMessageBoxHook([this](std::string_view text, std::string_view, int) {
+            messages.emplace_back(text);
+            return ui::kOk;
+        });
         ui::FormEvents events;
         for (const char* name : {"CmdA", "CmdB", "CmdC", "LblClick", "PicMob"}) {
             events.click[name] = [this, name] {

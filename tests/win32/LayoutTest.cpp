@@ -194,7 +194,10 @@ class LayoutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        toolkit.setMessageBoxHook([this](std::string_view text, std::string_view, int) { messages.emplace_back(text); });
+        toolkit.setMessageBoxHook([this](std::string_view text, std::string_view, int) {
+            messages.emplace_back(text);
+            return ui::kOk;
+        });
         form = &static_cast<Win32Form&>(toolkit.createForm(layout, {}));
         ASSERT_TRUE(showInFront(toolkit, *form));
         dpi = GetDpiForWindow(form->window());

@@ -156,6 +156,7 @@ TEST(Lifetime, errorLeavingAHandler_isShownInAMessageBox_thenTheProgramEnds)
     toolkit.setMessageBoxHook([&](std::string_view text, std::string_view title, int s) {
         messages.push_back(std::string(title) + ": " + std::string(text));
         style = s;
+        return ui::kOk;
     });
     ui::FormEvents events;
     events.click["CmdA"] = [] { throw std::runtime_error("The disk is full."); };
