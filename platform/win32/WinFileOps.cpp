@@ -36,13 +36,16 @@ bool isReadOnly(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-// Replacing or deleting a file that another program has open is refused
-// with access denied, whatever that program shares; so is replacing a
-// read-only file, which stays so.
+// Replacing a file that another program has open is refused with access
+// denied, whatever that program shares; replacing a read-only file or a
+// folder is refused so too, and for good.
 Attempt replaceRefusal(DWORD error, const std::wstring& target) {
     if (heldElsewhere(error)) return Attempt::Held;
-    if (error == ERROR_ACCESS_DENIED && !isReadOnly(target)) return Attempt::Held;
-    return Attempt::Refused;
+    if (error != ERROR_ACCESS_DENIED) return Attempt::Refused;
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool plainFile = attributes != INVALID_FILE_ATTRIBUTES &&
+                           !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
+    return plainFile ? Attempt::Held : Attempt::Refused;
 }
 
 HANDLE toHandle(FileOps::Handle file) noexcept {
@@ -183,7 +186,8 @@ public:
         try {
             const std::wstring wide = win32::wideText(path);
             retryWhileHeld(m_clock, [&] {
-                return DeleteFileW(wide.c_str()) ? Attempt::Done : replaceRefusal(GetLastError(), wide);
+                if (DeleteFileW(wide.c_str())) return Attempt::Done;
+                return heldElsewhere(GetLastError()) ? Attempt::Held : Attempt::Refused;
             });
         } catch (...) {
             // Out of memory for the wide path: cleanup is best effort.

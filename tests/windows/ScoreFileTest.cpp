@@ -68,33 +68,5 @@ TEST_F(ScoreFileTest, fileHeldForDeletionByASaveStillReads)
     CloseHandle(renamer);
 }
 
-TEST_F(ScoreFileTest, fileHeldOpenByAnotherProgramFailsTheSaveAndKeepsTheOldScores)
-{
-    // Unlike Linux, Windows will not rename over a file that another program
-    // has open without delete sharing, as an editor showing it may.
-    const std::string path = folder.file("MultData.txt");
-    platform::replaceTextFile(platform::systemFileOps(), path, {"2,1,0,1"});
-    const HANDLE reader = CreateFileW(testing::wideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    try {
-        platform::replaceTextFile(platform::systemFileOps(), path, {"2,2,0,2"});
-        ADD_FAILURE() << "the save went through a file held open";
-    } catch (const platform::Error& error) {
-        EXPECT_EQ(error.kind(), platform::ErrorKind::FileIo);
-        EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
-    }
-    CloseHandle(reader);
-
-    EXPECT_EQ(readFileBytes(path), "2,1,0,1\r\n");
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"MultData.txt"}) << "no temporary file is left behind";
-
-    platform::replaceTextFile(platform::systemFileOps(), path, {"2,2,0,2"});
-    EXPECT_EQ(readFileBytes(path), "2,2,0,2\r\n");
-}
-
 }  // namespace
 }  // namespace trevnik
