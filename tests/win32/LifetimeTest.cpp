@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace trevnik::testing {
 namespace {
@@ -179,12 +180,14 @@ struct BoxSeen {
     std::string text;
     bool hasIcon = false;
     bool hasCancel = true;
+    bool hasRetry = true;
     bool closed = false;
 };
 
 BoxSeen* g_seen = nullptr;
 HWND g_other = nullptr;
 ULONGLONG g_deadline = 0;
+int g_press = IDOK;
 
 BOOL CALLBACK findBox(HWND window, LPARAM found)
 {
@@ -195,7 +198,8 @@ BOOL CALLBACK findBox(HWND window, LPARAM found)
     return TRUE;
 }
 
-// Runs in the message box's own loop: looks at the box, then presses OK.
+// Runs in the message box's own loop: looks at the box, then presses the
+// button g_press.
 void CALLBACK closeBox(HWND, UINT, UINT_PTR timer, DWORD)
 {
     HWND box = nullptr;
@@ -217,8 +221,9 @@ void CALLBACK closeBox(HWND, UINT, UINT_PTR timer, DWORD)
             g_seen->text = windowText(child);
     }
     g_seen->hasCancel = GetDlgItem(box, IDCANCEL) != nullptr;
+    g_seen->hasRetry = GetDlgItem(box, IDRETRY) != nullptr;
     g_seen->closed = true;
-    SendMessageW(box, WM_COMMAND, IDOK, 0);
+    SendMessageW(box, WM_COMMAND, WPARAM(g_press), 0);
 }
 
 TEST(Lifetime, realMessageBox_isModalToEveryWindow_withTheErrorIconAndOneButton)
@@ -232,9 +237,10 @@ TEST(Lifetime, realMessageBox_isModalToEveryWindow_withTheErrorIconAndOneButton)
     g_seen = &seen;
     g_other = b.window();
     g_deadline = GetTickCount64() + 15000;
+    g_press = IDOK;
     SetTimer(nullptr, 0, 20, closeBox);
 
-    toolkit.messageBox("No answer given.\n\nType a number.", "Trevnik", ui::kCriticalStop);
+    EXPECT_EQ(toolkit.messageBox("No answer given.\n\nType a number.", "Trevnik", ui::kCriticalStop), ui::kOk);
 
     ASSERT_TRUE(seen.closed) << "no message box appeared";
     EXPECT_EQ(seen.owner, a.window());
@@ -245,6 +251,69 @@ TEST(Lifetime, realMessageBox_isModalToEveryWindow_withTheErrorIconAndOneButton)
     EXPECT_NE(seen.text.find("No answer given."), std::string::npos) << seen.text;
     EXPECT_TRUE(seen.hasIcon);
     EXPECT_FALSE(seen.hasCancel);
+    EXPECT_FALSE(seen.hasRetry);
+}
+
+TEST(Lifetime, realRetryCancelBox_answersWithTheButtonPressed)
+{
+    Win32Toolkit toolkit;
+    auto& a = static_cast<Win32Form&>(toolkit.createForm(oneButton("A", "CmdA"), {}));
+    ASSERT_TRUE(showInFront(toolkit, a));
+    for (const auto& [button, answer] : {std::pair{IDRETRY, ui::kRetry}, std::pair{IDCANCEL, ui::kCancel}}) {
+        BoxSeen seen;
+        g_seen = &seen;
+        g_other = a.window();
+        g_deadline = GetTickCount64() + 15000;
+        g_press = button;
+        SetTimer(nullptr, 0, 20, closeBox);
+
+        EXPECT_EQ(toolkit.messageBox("Try again?", "Trevnik", ui::kRetryCancel | ui::kExclamation), answer);
+        ASSERT_TRUE(seen.closed) << "no message box appeared";
+        EXPECT_TRUE(seen.hasRetry);
+        EXPECT_TRUE(seen.hasCancel);
+        EXPECT_TRUE(seen.hasIcon);
+    }
+}
+
+TEST(Lifetime, theUsersCloseAsksTheForm_andTheProgramsOwnUnloadDoesNot)
+{
+    Win32Toolkit toolkit;
+    int asked = 0;
+    bool allow = false;
+    int unloads = 0;
+    ui::FormEvents events;
+    events.closing = [&] {
+        ++asked;
+        return allow;
+    };
+    events.unloaded = [&] { ++unloads; };
+    auto& a = static_cast<Win32Form&>(toolkit.createForm(oneButton("A", "CmdA"), std::move(events)));
+    const HWND window = a.window();
+    ASSERT_TRUE(showInFront(toolkit, a));
+
+    SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    toolkit.processPending();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(a.isLoaded());
+    EXPECT_EQ(unloads, 0);
+
+    allow = true;
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(unloads, 1);
+
+    ui::FormEvents asking;
+    asking.closing = [&] {
+        ++asked;
+        return false;
+    };
+    auto& b = static_cast<Win32Form&>(toolkit.createForm(oneButton("B", "CmdB"), std::move(asking)));
+    const HWND second = b.window();
+    b.unload();
+    EXPECT_FALSE(IsWindow(second));
+    EXPECT_EQ(asked, 2);
 }
 
 }  // namespace
