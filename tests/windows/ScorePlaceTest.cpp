@@ -9,8 +9,11 @@
 
 #include "ScoreFileText.h"
 
+#include "platform/win32/WinFileOps.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -111,6 +114,35 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"readOnlyFileInReadOnlyFolder", "closed\\scores", 2, true, 5, 3},
                       PlaceCase{"fileThatCannotBeReplacedInWritableFolder", "immutable", 1, true, 4, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Counts the pauses it is asked for, and takes none.
+class PauseCounter final : public platform::RetryClock {
+public:
+    std::chrono::milliseconds now() override { return m_now; }
+    void sleep(std::chrono::milliseconds pause) override
+    {
+        ++pauses;
+        m_now += pause;
+    }
+    int pauses = 0;
+
+private:
+    std::chrono::milliseconds m_now{0};
+};
+
+TEST_P(ScorePlaceTest, isKnownForAPlaceToAvoidWithoutWaiting)
+{
+    // No other program holds these files: a start must not wait there as
+    // it would for one.
+    const std::string path = places + "\\" + GetParam().folder + "\\MultData.txt";
+    PauseCounter clock;
+    const auto files = platform::win32::makeWinFileOps(clock);
+    EXPECT_FALSE(files->canReplace(path));
+    if (GetParam().besideBefore) {
+        files->readPieces(path, [](std::string_view) { return true; });
+    }
+    EXPECT_EQ(clock.pauses, 0);
+}
 
 }  // namespace
 }  // namespace trevnik
