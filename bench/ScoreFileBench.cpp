@@ -28,15 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> frmAppCells()
-{
-    std::vector<std::string> names{"LblQuestion", "LblFeedback", "TxtAnswer", "LblCopyright"};
-    for (int n = quiz::kFirstTable; n <= quiz::kLastTable; ++n)
-        for (const char* prefix : {"LblC", "LblI", "LblS"})
-            names.push_back(quiz::cellName(prefix, n));
-    return names;
-}
-
 [[noreturn]] void die(const char* what)
 {
     std::perror(what);
@@ -85,7 +76,7 @@ public:
 private:
     testing::ScratchFolder m_folder;
     testing::FakeToolkit m_toolkit;
-    testing::FakeForm m_form{frmAppCells()};
+    testing::FakeForm m_form{testing::gameControlNames()};
     platform::RandomGenerator m_random;
     quiz::Game m_game{m_toolkit, quiz::Services{platform::systemFileOps(), m_random,
                                                 [this] { return m_folder.path().string(); },
@@ -164,7 +155,7 @@ void BM_JudgedAnswerWithoutSync(benchmark::State& state)
     } files;
     testing::ScratchFolder folder;
     testing::FakeToolkit toolkit;
-    testing::FakeForm form{frmAppCells()};
+    testing::FakeForm form{testing::gameControlNames()};
     platform::RandomGenerator random;
     quiz::Game game(toolkit, quiz::Services{files, random, [&] { return folder.path().string(); },
                                             [] { return std::string("Trevnik"); }});
@@ -212,7 +203,7 @@ void loadScores(benchmark::State& state, Write write)
 {
     testing::ScratchFolder folder;
     write(folder.file("MultData.txt"));
-    testing::FakeForm form{frmAppCells()};
+    testing::FakeForm form{testing::gameControlNames()};
     platform::RandomGenerator random;
     quiz::ModMacros macros(quiz::Services{platform::systemFileOps(), random, [] { return std::string(); },
                                           [] { return std::string(); }});

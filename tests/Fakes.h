@@ -121,6 +121,16 @@ public:
     int exitCode = -1;
 };
 
+// The controls of the main window that the game uses.
+inline std::vector<std::string> gameControlNames()
+{
+    std::vector<std::string> names{"LblQuestion", "LblFeedback", "TxtAnswer", "LblCopyright"};
+    for (int n = 2; n <= 12; ++n)
+        for (const char* prefix : {"LblC", "LblI", "LblS"})
+            names.push_back(prefix + std::to_string(n));
+    return names;
+}
+
 // A fresh folder under the system's temporary folder, removed afterwards.
 class ScratchFolder {
 public:

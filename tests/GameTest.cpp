@@ -37,15 +37,6 @@ const std::string kSeparator = "\\";
 const std::string kSeparator = "/";
 #endif
 
-std::vector<std::string> frmAppNames()
-{
-    std::vector<std::string> names{"LblQuestion", "LblFeedback", "TxtAnswer", "LblCopyright"};
-    for (int n = 2; n <= 12; ++n)
-        for (const char* prefix : {"LblC", "LblI", "LblS"})
-            names.push_back(prefix + std::to_string(n));
-    return names;
-}
-
 class GameTest : public ::testing::Test {
 protected:
     // Starts the game as the main window's Load would, in the scratch folder.
@@ -70,7 +61,7 @@ protected:
 
     ScratchFolder folder;
     FakeToolkit toolkit;
-    FakeForm form{frmAppNames()};
+    FakeForm form{testing::gameControlNames()};
     platform::RandomGenerator random;
     std::unique_ptr<quiz::Game> game;
 };
@@ -282,7 +273,7 @@ TEST_F(GameTest, questionsCoverOneToElevenAndRepeatFromRunToRun)
     // A second run, with a generator fresh from its fixed start.
     platform::RandomGenerator again;
     FakeToolkit toolkit2;
-    FakeForm form2{frmAppNames()};
+    FakeForm form2{testing::gameControlNames()};
     quiz::Game second(toolkit2, quiz::Services{platform::systemFileOps(), again,
                                                 [this] { return folder.path().string(); },
                                                 [] { return std::string("Trevnik"); }});

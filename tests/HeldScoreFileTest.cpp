@@ -40,15 +40,6 @@ const Message kScoresInUse{"Another program is using the score file, so your sco
                            "Choose Retry to try again, or Cancel to close Trevnik.",
                            "Scores in use", ui::kRetryCancel | ui::kExclamation};
 
-std::vector<std::string> frmAppNames()
-{
-    std::vector<std::string> names{"LblQuestion", "LblFeedback", "TxtAnswer", "LblCopyright"};
-    for (int n = 2; n <= 12; ++n)
-        for (const char* prefix : {"LblC", "LblI", "LblS"})
-            names.push_back(prefix + std::to_string(n));
-    return names;
-}
-
 class HeldScoreFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,7 +93,7 @@ protected:
 
     ScratchFolder folder;
     FakeToolkit toolkit;
-    FakeForm form{frmAppNames()};
+    FakeForm form{testing::gameControlNames()};
     FaultyFileOps files;
     platform::RandomGenerator random;
     std::unique_ptr<quiz::Game> game;

@@ -11,6 +11,7 @@
 //
 // Usage: trevnik_score_file_bench.exe [ROUNDS]   (default 200)
 
+#include "bench/win32/Timing.h"
 #include "tests/Fakes.h"
 
 #include "platform/FileOps.h"
@@ -30,16 +31,9 @@
 namespace trevnik {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> frmAppCells()
-{
-    std::vector<std::string> names{"LblQuestion", "LblFeedback", "TxtAnswer", "LblCopyright"};
-    for (int n = quiz::kFirstTable; n <= quiz::kLastTable; ++n)
-        for (const char* prefix : {"LblC", "LblI", "LblS"})
-            names.push_back(quiz::cellName(prefix, n));
-    return names;
-}
+using bench::Clock;
+using bench::median;
+using bench::microsecondsBetween;
 
 std::wstring wide(const std::string& utf8)
 {
@@ -72,18 +66,6 @@ void replaceWithSystemCalls(const std::wstring& path, const std::wstring& tempor
         die("MoveFileExW");
 }
 
-double median(std::vector<double> values)
-{
-    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-double microsecondsBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::micro>(to - from).count();
-}
-
 }  // namespace
 }  // namespace trevnik
 
@@ -98,7 +80,7 @@ int main(int argc, char* argv[])
 
     testing::ScratchFolder folder;
     testing::FakeToolkit toolkit;
-    testing::FakeForm form{frmAppCells()};
+    testing::FakeForm form{testing::gameControlNames()};
     platform::RandomGenerator random;
     quiz::Game game{toolkit, quiz::Services{platform::systemFileOps(), random,
                                             [&folder] { return folder.path().string(); },

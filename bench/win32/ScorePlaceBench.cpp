@@ -10,6 +10,7 @@
 //
 // Usage: trevnik_score_place_bench.exe [ROUNDS]   (default 200)
 
+#include "bench/win32/Timing.h"
 #include "tests/Fakes.h"
 
 #include "platform/FileOps.h"
@@ -30,39 +31,20 @@
 namespace trevnik {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> frmAppCells()
-{
-    std::vector<std::string> names{"LblQuestion", "LblFeedback", "TxtAnswer", "LblCopyright"};
-    for (int n = quiz::kFirstTable; n <= quiz::kLastTable; ++n)
-        for (const char* prefix : {"LblC", "LblI", "LblS"})
-            names.push_back(quiz::cellName(prefix, n));
-    return names;
-}
+using bench::Clock;
+using bench::median;
+using bench::microsecondsBetween;
 
 // One start's file work; false when the scores did not arrive.
 bool startIn(const std::string& programFolder, const std::string& userFolder, platform::RandomGenerator& random)
 {
     testing::FakeToolkit toolkit;
-    testing::FakeForm form{frmAppCells()};
+    testing::FakeForm form{testing::gameControlNames()};
     quiz::Game game{toolkit, quiz::Services{platform::systemFileOps(), random, [&] { return programFolder; },
                                             [] { return std::string("Trevnik.exe"); },
                                             [&] { return userFolder; }}};
     game.startUp(form);
     return toolkit.messages.empty() && form["LblC7"].value == "3";
-}
-
-double median(std::vector<double> values)
-{
-    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-double microsecondsBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::micro>(to - from).count();
 }
 
 }  // namespace

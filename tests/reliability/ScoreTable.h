@@ -25,16 +25,6 @@ using ScoreTable = std::vector<ScoreRow>;
 
 inline constexpr int kTables = 11;
 
-// The controls of the main window that the game uses.
-inline std::vector<std::string> gameControlNames()
-{
-    std::vector<std::string> names{"LblQuestion", "LblFeedback", "TxtAnswer", "LblCopyright"};
-    for (int n = 2; n <= 12; ++n)
-        for (const char* prefix : {"LblC", "LblI", "LblS"})
-            names.push_back(prefix + std::to_string(n));
-    return names;
-}
-
 inline ScoreTable cellsOf(ui::Form& form)
 {
     ScoreTable table;

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -166,7 +168,12 @@ TEST_F(HeldFileTest, longHold_saysOnceTheScoreIsSavedLater_andTheNextAnswerSaves
 
     // Told once: the next answer during the hold comes back without a word.
     prepareAnswer(*program);
+    const auto submitted = std::chrono::steady_clock::now();
     ASSERT_TRUE(handled(program->control("CmdSubmit"), BM_CLICK));
+    // Reported, not judged: how long the child waits for a held answer.
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - submitted);
+    RecordProperty("held_answer_ms", int(took.count()));
+    std::printf("an answer during the hold took %lld ms\n", static_cast<long long>(took.count()));
     EXPECT_TRUE(openMessages(*program).empty());
     EXPECT_TRUE(testing::cellsShow(*program, played));
     EXPECT_EQ(testing::readFileBytes(scoreFile), saved.fileBytes());
