@@ -47,19 +47,19 @@ void Game::startUp(ui::Form& frmApp)
     // The name the program really has, so that a renamed copy still gets a
     // shortcut that starts it.
     m_macros.ProgramFileName = m_macros.services().programFileName();
-    placeScoreFile();
-    m_macros.CreateDefaultScoreFile();
-    if (!loadScoresOnceFree())
+    if (!openScoresOnceFree())
         return;
     frmApp.control("LblCopyright").setText(std::string("\u00A9 ") + settings::kCopyrightHolder);
 }
 
 // A game begun without the scores could save none of its answers; so while
 // the file is held, the player chooses between waiting and not playing now.
-bool Game::loadScoresOnceFree()
+bool Game::openScoresOnceFree()
 {
     for (;;) {
         try {
+            placeScoreFile();
+            m_macros.CreateDefaultScoreFile();
             m_macros.LoadScores();
             return true;
         } catch (const platform::Error& error) {

@@ -31,7 +31,7 @@ public:
     void answerKeyPress(int& keyAscii);
 
 private:
-    bool loadScoresOnceFree();
+    bool openScoresOnceFree();
     void saveAnswer();
     bool saveBeforeLeaving();
 

@@ -82,7 +82,10 @@ void ModMacros::SetScoreFolder()
         // folder that can be written.
         try {
             files.readPieces(beside, [](std::string_view) { return false; });
-        } catch (const platform::Error&) {
+        } catch (const platform::Error& error) {
+            // Held by another program, they can be read and copied later.
+            if (error.kind() == platform::ErrorKind::FileBusy)
+                throw;
             ScoreFolder = ProgramFolder;
             return;
         }

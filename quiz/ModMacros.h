@@ -72,7 +72,8 @@ public:
     // Decides ScoreFolder once per run, by trying whether a save could
     // replace the file beside the program; copies a file that can be read
     // there but not replaced into the user's folder, unless that already
-    // holds one.
+    // holds one. Throws Error(FileBusy), deciding nothing, while another
+    // program holds the file that is to be copied.
     void SetScoreFolder();
     void CreateDefaultScoreFile();
     // A file that cannot be read leaves the cells as they are, but one that

@@ -250,6 +250,60 @@ TEST_F(HeldScoreFileTest, startDuringAHoldAsks_andCancelEndsWithTheFileUntouched
     EXPECT_EQ(folderNames(), std::vector<std::string>{"MultData.txt"});
 }
 
+// The program's folder refuses the save; everything else is the files'.
+class ClosedProgramFolder final : public platform::FileOps {
+public:
+    ClosedProgramFolder(platform::FileOps& files, std::string folder) : m_files(files), m_folder(std::move(folder)) {}
+
+    void readPieces(const std::string& path, const std::function<bool(std::string_view)>& take) override
+    {
+        m_files.readPieces(path, take);
+    }
+    bool isRegularFile(const std::string& path) override { return m_files.isRegularFile(path); }
+    Handle create(const std::string& path) override { return m_files.create(path); }
+    void write(Handle file, std::string_view bytes) override { m_files.write(file, bytes); }
+    void flush(Handle file) override { m_files.flush(file); }
+    void sync(Handle file) override { m_files.sync(file); }
+    void close(Handle file) override { m_files.close(file); }
+    void rename(const std::string& from, const std::string& to) override { m_files.rename(from, to); }
+    void syncFolder(const std::string& folder) override { m_files.syncFolder(folder); }
+    void remove(const std::string& path) noexcept override { m_files.remove(path); }
+    bool canReplace(const std::string& path) override
+    {
+        return std::filesystem::path(path).parent_path() != m_folder && m_files.canReplace(path);
+    }
+
+private:
+    platform::FileOps& m_files;
+    std::string m_folder;
+};
+
+TEST_F(HeldScoreFileTest, firstStartInAClosedFolderDuringAHold_copiesTheScoresOnceTheHoldEnds)
+{
+    // Taken for scores that cannot be read, they would be played on beside
+    // the program, where no answer can be saved.
+    const std::string user = folder.file("user");
+    ClosedProgramFolder closed(files, folder.path().string());
+    hold();
+    toolkit.answers = {ui::kRetry};
+    toolkit.onRetryQuestion = [this] { release(); };
+    game = std::make_unique<quiz::Game>(toolkit, quiz::Services{closed, random,
+                                                                [this] { return folder.path().string(); },
+                                                                [] { return std::string("Trevnik"); },
+                                                                [&] {
+                                                                    std::filesystem::create_directories(user);
+                                                                    return user;
+                                                                }});
+    game->startUp(form);
+    EXPECT_EQ(toolkit.messages, std::vector<Message>{kScoresInUse});
+    EXPECT_EQ(form["LblC7"].value, "3");
+    EXPECT_EQ(readBytes(user + "/MultData.txt"), kPlayedFile);
+    game->chooseTable(7);
+    answer(true);
+    EXPECT_EQ(readBytes(user + "/MultData.txt"), fileWith(4, 1));
+    EXPECT_EQ(readBytes(scoreFile()), kPlayedFile);
+}
+
 TEST_F(HeldScoreFileTest, startDuringAHoldRetriedUntilItEndsShowsTheScores)
 {
     hold();
