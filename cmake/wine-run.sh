@@ -51,7 +51,19 @@ if [[ ! -f "$WINEPREFIX/.trevnik-ready" ]]; then
 fi
 
 [[ $# -eq 0 ]] && exit 0
+# A program run without a display starts a Wine session without one, which
+# outlives it by a few seconds; a program started with a display in that
+# time joins it, and none of its windows can be made (error 1400). So a run
+# without a display has the prefix to itself until its session is over,
+# and the runs with one share it.
+exec 8>"$wine_root/session.lock"
 if [[ -n "${TREVNIK_WINE_DISPLAY:-}" ]]; then
+    flock -s 8
     export DISPLAY="$TREVNIK_WINE_DISPLAY"
+    exec "$wine" "$@"
 fi
-exec "$wine" "$@"
+flock 8
+status=0
+"$wine" "$@" || status=$?
+/usr/lib/wine/wineserver -w
+exit "$status"
