@@ -5,6 +5,7 @@
 
 #include <trevnik/Settings.h>
 
+#include <functional>
 #include <utility>
 
 namespace trevnik::quiz {
@@ -12,15 +13,6 @@ namespace trevnik::quiz {
 namespace {
 
 constexpr int kEnterKey = 13;
-
-// Another program (a virus scanner, a backup or sync client) holds the score
-// file past the file operations' own waiting; it is soon free again.
-bool heldElsewhere(const platform::Error& error)
-{
-    return error.kind() == platform::ErrorKind::FileBusy;
-}
-
-constexpr int kRetryQuestion = ui::kRetryCancel | ui::kExclamation;
 
 void increment(ui::Control& cell)
 {
@@ -56,24 +48,32 @@ void Game::startUp(ui::Form& frmApp)
 // the file is held, the player chooses between waiting and not playing now.
 bool Game::openScoresOnceFree()
 {
-    for (;;) {
-        try {
+    const bool opened = tryWhileHeld(
+        [this] {
             placeScoreFile();
             m_macros.CreateDefaultScoreFile();
             m_macros.LoadScores();
+        },
+        "Another program is using the score file, so your scores cannot be read just now. "
+        "Choose Retry to try again, or Cancel to close Trevnik.",
+        "Scores in use");
+    if (!opened)
+        m_toolkit.endProgram(0);
+    return opened;
+}
+
+bool Game::tryWhileHeld(const std::function<void()>& attempt, std::string_view question, std::string_view title)
+{
+    for (;;) {
+        try {
+            attempt();
             return true;
         } catch (const platform::Error& error) {
-            if (!heldElsewhere(error))
+            if (error.kind() != platform::ErrorKind::FileBusy)
                 throw;
         }
-        const int answer = m_toolkit.messageBox(
-            "Another program is using the score file, so your scores cannot be read just now. "
-            "Choose Retry to try again, or Cancel to close Trevnik.",
-            "Scores in use", kRetryQuestion);
-        if (answer != ui::kRetry) {
-            m_toolkit.endProgram(0);
+        if (m_toolkit.messageBox(question, title, ui::kRetryCancel | ui::kExclamation) != ui::kRetry)
             return false;
-        }
     }
 }
 
@@ -97,21 +97,10 @@ bool Game::mayClose()
 // file is held, the player chooses between waiting and playing on.
 bool Game::saveBeforeLeaving()
 {
-    for (;;) {
-        try {
-            m_macros.SaveScores();
-            return true;
-        } catch (const platform::Error& error) {
-            if (!heldElsewhere(error))
-                throw;
-        }
-        const int answer = m_toolkit.messageBox(
-            "Another program is using the score file, so your latest scores are not saved yet. "
-            "Choose Retry to try again, or Cancel to go back to the game.",
-            "Score not saved yet", kRetryQuestion);
-        if (answer != ui::kRetry)
-            return false;
-    }
+    return tryWhileHeld([this] { m_macros.SaveScores(); },
+                        "Another program is using the score file, so your latest scores are not saved yet. "
+                        "Choose Retry to try again, or Cancel to go back to the game.",
+                        "Score not saved yet");
 }
 
 // The counts stay on screen whatever becomes of the save; a file held by
@@ -122,7 +111,7 @@ void Game::saveAnswer()
         m_macros.SaveScores();
         m_toldSavedLater = false;
     } catch (const platform::Error& error) {
-        if (!heldElsewhere(error))
+        if (error.kind() != platform::ErrorKind::FileBusy)
             throw;
         if (!std::exchange(m_toldSavedLater, true))
             m_toolkit.messageBox(

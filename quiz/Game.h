@@ -5,6 +5,9 @@
 
 #include "quiz/ModMacros.h"
 
+#include <functional>
+#include <string_view>
+
 namespace trevnik::quiz {
 
 class Game {
@@ -32,6 +35,10 @@ public:
 
 private:
     bool openScoresOnceFree();
+    // Runs `attempt` until it gets through; each time another program still
+    // holds the score file (Error(FileBusy)), asks with Retry and Cancel
+    // whether to try again. False: the player chose Cancel.
+    bool tryWhileHeld(const std::function<void()>& attempt, std::string_view question, std::string_view title);
     void saveAnswer();
     bool saveBeforeLeaving();
 
