@@ -89,11 +89,15 @@ struct Player {
 struct ChildRun {
     std::string messages;  // texts of the message boxes, one a line
     std::string correct;   // the Correct cell of kTable after the answer
+    // The score file and the folder's entries right after the answer, before
+    // anything was saved again.
+    std::string fileAfterAnswer;
+    std::string entriesAfterAnswer;  // names, each followed by '/'
     bool savedLater = false;
 };
 
 // Runs the player in a child with `limit` applied once the game has started,
-// then lifts it and saves again.
+// then lifts it, looks at the folder and saves again.
 ChildRun runInChild(const std::string& folder, const std::function<void()>& limit,
                     const std::function<void()>& unlimit)
 {
@@ -112,6 +116,10 @@ ChildRun runInChild(const std::string& folder, const std::function<void()>& limi
             for (const auto& m : player.toolkit.messages)
                 report += m.text + "\n";
             report += "\x1f" + player.form["LblC" + std::to_string(kTable)].value + "\x1f";
+            report += testing::readBytes(folder + "/MultData.txt") + "\x1f";
+            for (const auto& name : entriesOf(folder))
+                report += name + "/";
+            report += "\x1f";
             player.game.macros().SaveScores();
             report += "saved";
         } catch (const std::exception& error) {
@@ -132,15 +140,23 @@ ChildRun runInChild(const std::string& folder, const std::function<void()>& limi
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 
     ChildRun run;
-    const auto a = out.find('\x1f');
-    const auto b = out.find('\x1f', a + 1);
-    if (a == std::string::npos || b == std::string::npos) {
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+        const auto end = out.find('\x1f', start);
+        fields.push_back(out.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    if (fields.size() != 5) {
         ADD_FAILURE() << "child report: " << out;
         return run;
     }
-    run.messages = out.substr(0, a);
-    run.correct = out.substr(a + 1, b - a - 1);
-    run.savedLater = out.substr(b + 1) == "saved";
+    run.messages = fields[0];
+    run.correct = fields[1];
+    run.fileAfterAnswer = fields[2];
+    run.entriesAfterAnswer = fields[3];
+    run.savedLater = fields[4] == "saved";
     return run;
 }
 
@@ -175,12 +191,11 @@ TEST_F(RealFailureTest, fileSizeLimitFailsTheSaveAndKeepsTheOldFile)
             [&] { ::setrlimit(RLIMIT_FSIZE, &before); });
         EXPECT_EQ(run.correct, newCorrect);
         EXPECT_TRUE(run.savedLater);
-        if (limit < newSize) {
-            ++refused;
-            EXPECT_EQ(run.messages, kUnspecified.text + "\n");
-        } else {
-            EXPECT_EQ(run.messages, "");
-        }
+        const bool refusedHere = limit < newSize;
+        refused += refusedHere;
+        EXPECT_EQ(run.messages, refusedHere ? kUnspecified.text + "\n" : "");
+        EXPECT_EQ(run.fileAfterAnswer, refusedHere ? stored : updated);
+        EXPECT_EQ(run.entriesAfterAnswer, "MultData.txt/") << "no temporary file is left";
         // The child saved again without a limit.
         EXPECT_EQ(testing::readBytes(scoreFile()), updated);
         EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"MultData.txt"});
@@ -209,6 +224,8 @@ TEST_F(RealFailureTest, noFileDescriptorLeftFailsTheSaveAndKeepsTheOldFile)
         [&] { ::setrlimit(RLIMIT_NOFILE, &before); });
     EXPECT_EQ(run.messages, kUnspecified.text + "\n");
     EXPECT_EQ(run.correct, newCorrect);
+    EXPECT_EQ(run.fileAfterAnswer, stored);
+    EXPECT_EQ(run.entriesAfterAnswer, "MultData.txt/") << "no temporary file is left";
     EXPECT_TRUE(run.savedLater);
     EXPECT_EQ(testing::readBytes(scoreFile()), updated);
     EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"MultData.txt"});
