@@ -9,8 +9,10 @@ namespace trevnik::platform {
 
 class RandomGenerator {
 public:
+    virtual ~RandomGenerator() = default;
     // A value in [0, 1) with 24 random bits, so it is exact in single precision.
-    float next() noexcept;
+    // Virtual, so that a test can hand the game the draws it needs.
+    virtual float next() noexcept;
 
 private:
     std::uint64_t m_state = 0x853c49e6748fea9bULL;

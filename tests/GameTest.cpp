@@ -284,6 +284,68 @@ TEST_F(GameTest, questionsCoverOneToElevenAndRepeatFromRunToRun)
     }
 }
 
+// Hands the game the draws a test needs, then the real series.
+class ScriptedDraws final : public platform::RandomGenerator {
+public:
+    explicit ScriptedDraws(std::vector<float> draws) : m_draws(std::move(draws)) {}
+    float next() noexcept override
+    {
+        if (m_next < m_draws.size())
+            return m_draws[m_next++];
+        return platform::RandomGenerator::next();
+    }
+
+private:
+    std::vector<float> m_draws;
+    std::size_t m_next = 0;
+};
+
+TEST_F(GameTest, theGeneratorsEndsAskAboutOneAndElevenTimesTheTable)
+{
+    struct Draw {
+        float value;
+        int multiplier;
+    };
+    const Draw draws[] = {
+        {0.0f, 1},
+        {0x1p-24f, 1},
+        {0.5f, 6},
+        {10.0f / 11.0f + 0x1p-20f, 11},
+        {1.0f - 0x1p-24f, 11},  // the largest draw there is
+    };
+    std::vector<float> values;
+    for (const Draw& d : draws)
+        values.push_back(d.value);
+    ScriptedDraws scripted(values);
+    quiz::Game scriptedGame(toolkit, quiz::Services{platform::systemFileOps(), scripted,
+                                                    [this] { return folder.path().string(); },
+                                                    [] { return std::string("Trevnik"); }});
+    scriptedGame.startUp(form);
+    for (const Draw& d : draws) {
+        SCOPED_TRACE("draw " + std::to_string(d.value));
+        scriptedGame.chooseTable(7);
+        EXPECT_EQ(scriptedGame.macros().Multiplier, d.multiplier);
+        EXPECT_EQ(scriptedGame.macros().ExpectedAnswer, d.multiplier * 7);
+        EXPECT_EQ(form["LblQuestion"].value, "What is " + std::to_string(d.multiplier) + " * 7");
+    }
+}
+
+TEST_F(GameTest, questionsAskEachMultiplierAsOftenAsAnother)
+{
+    start();
+    constexpr int kQuestions = 220'000;
+    std::array<int, 12> counts{};
+    for (int i = 0; i < kQuestions; ++i) {
+        game->chooseTable(3);
+        ASSERT_GE(m().Multiplier, 1);
+        ASSERT_LE(m().Multiplier, 11);
+        ++counts[std::size_t(m().Multiplier)];
+    }
+    const double expected = kQuestions / 11.0;
+    for (int n = 1; n <= 11; ++n)
+        EXPECT_NEAR(counts[std::size_t(n)], expected, expected * 0.05) << "multiplier " << n;
+}
+
 TEST_F(GameTest, correctAndWrongAnswersAreCountedAndSaved)
 {
     start();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -39,27 +38,6 @@ TEST(RandomGenerator, ValuesAreMultiplesOfTheStepBelowOne) {
     // A million draws reach close to both ends of the range.
     EXPECT_LT(lowest, 1e-4f);
     EXPECT_GT(highest, 1 - 1e-4f);
-}
-
-TEST(RandomGenerator, LargestValueStillDrawsTheTopOfOneToEleven) {
-    const float largest = 1.0f - kStep;
-    EXPECT_EQ(std::floor(largest * 11.0f + 1.0f), 11.0f);
-}
-
-TEST(RandomGenerator, DrawsOneToElevenEvenly) {
-    constexpr int kDraws = 1'000'000;
-    std::array<int, 12> counts{};
-    RandomGenerator random;
-    for (int i = 0; i < kDraws; ++i) {
-        const int drawn = static_cast<int>(std::floor(random.next() * 11.0f + 1.0f));
-        ASSERT_GE(drawn, 1);
-        ASSERT_LE(drawn, 11);
-        ++counts[static_cast<std::size_t>(drawn)];
-    }
-    const double expected = kDraws / 11.0;
-    for (int n = 1; n <= 11; ++n) {
-        EXPECT_NEAR(counts[static_cast<std::size_t>(n)], expected, expected * 0.05) << "n = " << n;
-    }
 }
 
 }  // namespace
