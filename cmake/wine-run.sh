@@ -51,19 +51,34 @@ if [[ ! -f "$WINEPREFIX/.trevnik-ready" ]]; then
 fi
 
 [[ $# -eq 0 ]] && exit 0
-# A program run without a display starts a Wine session without one, which
-# outlives it by a few seconds; a program started with a display in that
-# time joins it, and none of its windows can be made (error 1400). So a run
-# without a display has the prefix to itself until its session is over,
-# and the runs with one share it.
+# A program run without a display may start the session's desktop without
+# one, and that outlives it by a second or two; a program started with a
+# display in that time joins it, and none of its windows can be made (error
+# 1400). So a run without a display has the prefix to itself until that
+# desktop, explorer.exe, has gone, and the runs with one share it.
+# The lock is this script's: the program and the session's services it
+# starts (which may outlive it) do not inherit it.
 exec 8>"$wine_root/session.lock"
+status=0
 if [[ -n "${TREVNIK_WINE_DISPLAY:-}" ]]; then
     flock -s 8
     export DISPLAY="$TREVNIK_WINE_DISPLAY"
-    exec "$wine" "$@"
+    "$wine" "$@" 8>&- || status=$?
+    exit "$status"
 fi
+desktop_running() {
+    local process
+    for process in /proc/[0-9]*; do
+        if tr '\0' '\n' 2>/dev/null <"$process/cmdline" | grep -qi 'explorer\.exe' &&
+            tr '\0' '\n' 2>/dev/null <"$process/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            return 0
+        fi
+    done
+    return 1
+}
 flock 8
-status=0
-"$wine" "$@" || status=$?
-/usr/lib/wine/wineserver -w
+"$wine" "$@" 8>&- || status=$?
+while desktop_running; do
+    sleep 0.1
+done
 exit "$status"

@@ -82,9 +82,4 @@ hardening-check --nocfprotection "$root/usr/bin/trevnik"
 
 echo "package: $deb passes lintian, its file list and the checks of the installed files"
 
-clean=tests/package/installed-in-clean-root.sh
-if [[ -x $clean ]]; then
-    "$clean" "$deb"
-else
-    echo "package: $clean is not there yet: the package was not tried in a clean root"
-fi
+tests/package/installed-in-clean-root.sh "$deb"
