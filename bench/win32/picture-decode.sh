@@ -11,7 +11,9 @@ bench="$build/bench/win32/trevnik_picture_decode_bench.exe"
 [[ -x "$bench" ]] || { echo "picture-decode.sh: build $bench first" >&2; exit 1; }
 cmake/wine-run.sh "$build"
 export WINEPREFIX="$build/wine/prefix"
-/usr/lib/wine/wineserver -p
+# One server for every run; one that an earlier measurement left running,
+# to end by itself, serves as well.
+/usr/lib/wine/wineserver -p 2>/dev/null || true
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 results=$(mktemp)
 for ((i = 0; i <= rounds; i++)); do
