@@ -2,14 +2,11 @@
 
 #include "platform/Error.h"
 
-#include <trevnik/InstallPlace.h>
-
 #ifdef _WIN32
 #include "platform/win32/WideText.h"
 #else
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -85,20 +82,6 @@ std::pair<std::string, std::string> splitExecutablePath() {
 std::string programFolder() { return splitExecutablePath().first; }
 
 std::string programFileName() { return splitExecutablePath().second; }
-
-bool isInstalledProgram()
-{
-#ifdef _WIN32
-    // The Windows program ships only as a portable ZIP.
-    return false;
-#else
-    const std::string entry = settings::kInstalledEntry;
-    if (entry.empty())
-        return false;
-    struct stat info {};
-    return ::stat((programFolder() + "/" + entry).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-#endif
-}
 
 const char* pathSeparator() noexcept {
 #ifdef _WIN32

@@ -12,10 +12,11 @@ std::string programFolder();
 // The running executable's own file name, as it is called now.
 std::string programFileName();
 
-// Whether the running executable is the installed program: its desktop
-// entry is where an install puts it beside the program (for /usr/bin/trevnik,
-// /usr/share/applications/<id>.desktop), under whatever prefix. A copy
-// anywhere else is portable.
+// Whether the running executable is the installed program. On Linux its
+// desktop entry is where an install puts it beside the program (for
+// /usr/bin/trevnik, /usr/share/applications/<id>.desktop), under whatever
+// prefix; on Windows its folder is the one the Windows Installer package
+// recorded. A copy anywhere else is portable.
 bool isInstalledProgram();
 
 // The user's own folder for the data of the program called `name`, made

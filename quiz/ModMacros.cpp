@@ -77,7 +77,9 @@ void ModMacros::SetScoreFolder()
     }
     const std::string folder = m_services.userDataFolder() + platform::pathSeparator();
     const std::string moved = folder + ScoreFileName;
-    if (!installed && !files.isRegularFile(moved) && files.isRegularFile(beside)) {
+    // Scores beside the installed program were kept there before it was
+    // installed, by a copy unzipped into its folder say: they move too.
+    if (!files.isRegularFile(moved) && files.isRegularFile(beside)) {
         // Scores that cannot be read stay where they are, as they would in a
         // folder that can be written.
         try {

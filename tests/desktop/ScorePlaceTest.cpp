@@ -161,8 +161,9 @@ const PlaceCase kCases[] = {
      with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFileWithSeven(5, 3))), 0},
     {"installedProgram", nullptr, 0, nullptr, 0755, UserData::Default, true, 1,
      defaultUserFolder(scoreFileWithSeven(1, 1)), 0},
-    {"installedProgramLeavesAFileBesideItAlone", kOldScores.c_str(), 0644, nullptr, 0755, UserData::Default, true, 1,
-     with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFileWithSeven(1, 1))), 0},
+    // Left as it is, and copied: kept there before the install.
+    {"installedProgramCopiesAFileBesideIt", kOldScores.c_str(), 0644, nullptr, 0755, UserData::Default, true, 1,
+     with({{"program/MultData.txt", kOldScores}}, defaultUserFolder(scoreFileWithSeven(4, 2))), 0},
     {"dataHomeWithSpacesPercentAndQuote", nullptr, 0, nullptr, 0555, UserData::Awkward, false, 1,
      {{kAwkwardHome, "<folder>"},
       {kAwkwardHome + "/Trevnik", "<folder>"},

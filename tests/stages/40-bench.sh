@@ -30,7 +30,7 @@ bench/startup.sh --quick --build "$build"
 windows=build-bench-windows
 tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 python3-pil
 cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DTREVNIK_WERROR=ON -DTREVNIK_BUILD_TESTS=OFF -DTREVNIK_BUILD_BENCH=OFF >/dev/null
+    -DTREVNIK_WERROR=ON -DTREVNIK_BUILD_TESTS=OFF -DTREVNIK_BUILD_BENCH=ON >/dev/null
 cmake --build "$windows" -j"$(nproc)" --target Trevnik trevnik_baseline_window trevnik_score_file_bench \
     trevnik_score_place_bench trevnik_picture_decode_bench
 bench/win32/startup.sh --quick --build "$windows" --watch "$build"
