@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath -m "${1:-build-windows}")
 
-tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest python3-pil xvfb wixl msitools osslsigncode
+tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest python3-pil xvfb wixl msitools osslsigncode \
+    openssl
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
     -DTREVNIK_BUILD_BENCH=OFF -DTREVNIK_WERROR=ON >/dev/null
@@ -23,6 +24,13 @@ for member in Trevnik.exe FONTS.md licences/OFL-Quicksand.txt licences/LICENSE-L
         exit 1
     fi
 done
+
+# Beside it, the Windows Installer package of the same files.
+msi=${package%.zip}.msi
+[[ -f $msi ]] || { echo "the package target made no $msi" >&2; exit 1; }
+version=$(sed -n 's/^project(Trevnik VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[[ $version == *.*.* ]] || version+=.0
+tests/windows/msi-tables.sh "$msi" "$version" packaging/windows/Trevnik.wxs
 
 # A fresh prefix for every run, so that no state of an earlier run (a
 # shortcut, a registry value) can make a test pass.
