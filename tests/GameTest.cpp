@@ -1,6 +1,7 @@
 // The game behind the main window, driven through a fake form and real files
 // in a scratch folder.
 
+#include "FaultyFileOps.h"
 #include "Fakes.h"
 
 #include "platform/FileOps.h"
@@ -218,8 +219,37 @@ TEST_F(GameTest, negativeScoreIsRedUntilTheScoreRisesAgain)
 
 TEST_F(GameTest, unreadableScoreFileIsLeftAloneAndCellsStayEmpty)
 {
-    // A folder of that name: the default file cannot be created, which is
-    // not something the game can go on from.
+    // A file there that cannot be read, as a file the user may not read is:
+    // a fault of the reading, since the tests may run as root.
+    testing::FaultyFileOps files({"readPieces"});
+    const std::string stored = "2,5,1,4\r\n7,3,1,2\r\n";
+    writeBytes(scoreFile(), stored);
+    game = std::make_unique<quiz::Game>(toolkit, quiz::Services{files, random, [this] { return folder.path().string(); },
+                                                                [] { return std::string("Trevnik"); }});
+    game->startUp(form);
+    EXPECT_TRUE(toolkit.messages.empty());
+    for (int n = 2; n <= 12; ++n) {
+        for (const char* prefix : {"LblC", "LblI", "LblS"})
+            EXPECT_EQ(cell(prefix, n), "") << prefix << n;
+    }
+
+    // An empty cell is no count to add to, and nothing is saved over the
+    // scores that were never read.
+    game->chooseTable(7);
+    answer(std::to_string(m().ExpectedAnswer));
+    EXPECT_EQ(cell("LblC", 7), "");
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0],
+              (Message{"An unspecified error has occured. Please restart the game.", "Error", 16}));
+    EXPECT_THROW(game->saveAndExit(), platform::Error);
+    EXPECT_EQ(readBytes(scoreFile()), stored);
+    EXPECT_FALSE(toolkit.ended);
+}
+
+TEST_F(GameTest, folderInPlaceOfTheScoreFileFailsTheStartNamingItsPath)
+{
+    // The default file cannot be created, which is not something the game
+    // can go on from.
     std::filesystem::create_directory(scoreFile());
     EXPECT_THROW(
         {
