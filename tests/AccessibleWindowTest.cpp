@@ -3,7 +3,9 @@
 // is sent, recorded in place of the bridge.
 
 #include "Fakes.h"
+#include "desktop/FakeUrlOpener.h"
 
+#include "desktop/Links.h"
 #include "platform/FileOps.h"
 #include "platform/Random.h"
 #include "platform/qt/QtToolkit.h"
@@ -56,15 +58,6 @@ protected:
     }
 };
 
-const ui::ControlSpec& specOf(const ui::FormLayout& layout, const std::string& name)
-{
-    for (const ui::ControlSpec& spec : layout.controls) {
-        if (spec.name == name)
-            return spec;
-    }
-    throw std::out_of_range(name);
-}
-
 class AccessibleWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,7 +72,9 @@ protected:
         game = std::make_unique<quiz::Game>(
             toolkit, quiz::Services{platform::systemFileOps(), random, [this] { return folder.path().string(); },
                                     [] { return std::string("Trevnik"); }});
-        auto& created = toolkit.createForm(windows::frmAppLayout(), windows::frmAppEvents(*game, {}));
+        windows::FrmAppActions actions;
+        actions.openLink = [this](const std::string& control) { desktop::openLink(opener, control); };
+        auto& created = toolkit.createForm(windows::frmAppLayout(), windows::frmAppEvents(*game, std::move(actions)));
         form = &dynamic_cast<platform::qt::QtForm&>(created);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
@@ -112,6 +107,7 @@ protected:
     }
 
     Listener listener;
+    testing::FakeUrlOpener opener;
     ScratchFolder folder;
     platform::qt::QtToolkit toolkit;
     platform::RandomGenerator random;
@@ -177,29 +173,47 @@ TEST_F(AccessibleWindowTest, everyAnswerIsSpokenWithTheScoreAndNothingBefore)
     EXPECT_EQ(qobject_cast<QLabel*>(form->widget("LblFeedback"))->text(), QString());
 }
 
-TEST_F(AccessibleWindowTest, picturesAndLinksSayWhatTheyAre)
+// The host of the site an address leads to: an affiliate network's click
+// address leads on to its target.
+std::string siteOf(std::string address)
+{
+    if (const auto target = address.find("wgtarget="); target != std::string::npos)
+        address.erase(0, target + 9);
+    if (const auto scheme = address.find("://"); scheme != std::string::npos)
+        address.erase(0, scheme + 3);
+    return address.substr(0, address.find_first_of("/:?#&"));
+}
+
+TEST_F(AccessibleWindowTest, picturesAndLinksSayWhatTheirClicksOpen)
 {
     open();
-    struct Case {
-        const char* control;
-        QAccessible::Role role;
-        QString name;
-    };
-    const ui::FormLayout& layout = windows::frmAppLayout();
-    const Case cases[] = {
-        {"MobPic", QAccessible::Graphic, QString::fromStdString(specOf(layout, "MobPic").accessible.name)},
-        {"AmazonPic", QAccessible::Graphic, QString::fromStdString(specOf(layout, "AmazonPic").accessible.name)},
-        {"WorksPic", QAccessible::Graphic, QString::fromStdString(specOf(layout, "WorksPic").accessible.name)},
-        {"LblWebLink", QAccessible::Link, QString::fromStdString(specOf(layout, "LblWebLink").caption)},
-        {"LblMailLink", QAccessible::Link, QString::fromStdString(specOf(layout, "LblMailLink").caption)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.control);
-        QAccessibleInterface* iface = accessible(c.control);
+    // Each control is named after what its own click hands the desktop,
+    // so that two pictures' sites swapped are heard as wrong.
+    for (const char* picture : {"MobPic", "AmazonPic", "WorksPic"}) {
+        SCOPED_TRACE(picture);
+        opener.addresses.clear();
+        QTest::mouseClick(form->widget(picture), Qt::LeftButton);
+        ASSERT_EQ(opener.addresses.size(), 1u);
+        const std::string site = siteOf(opener.addresses[0]);
+        ASSERT_FALSE(site.empty()) << opener.addresses[0];
+        QAccessibleInterface* iface = accessible(picture);
         ASSERT_NE(iface, nullptr);
-        EXPECT_EQ(iface->role(), c.role);
-        EXPECT_EQ(iface->text(QAccessible::Name), c.name);
-        EXPECT_FALSE(c.name.isEmpty());
+        EXPECT_EQ(iface->role(), QAccessible::Graphic);
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), "Sponsor's picture: opens " + site)
+            << "its click opens " << opener.addresses[0];
+    }
+    for (const char* link : {"LblWebLink", "LblMailLink"}) {
+        SCOPED_TRACE(link);
+        opener.addresses.clear();
+        QTest::mouseClick(form->widget(link), Qt::LeftButton);
+        ASSERT_EQ(opener.addresses.size(), 1u);
+        QAccessibleInterface* iface = accessible(link);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::Link);
+        const std::string name = iface->text(QAccessible::Name).toStdString();
+        ASSERT_FALSE(name.empty());
+        EXPECT_NE(opener.addresses[0].find(name), std::string::npos)
+            << "said as '" << name << "', opens " << opener.addresses[0];
     }
     EXPECT_NE(QAccessible::queryAccessibleInterface(form->window())->role(), QAccessible::Dialog);
 
