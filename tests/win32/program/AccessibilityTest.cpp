@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -341,6 +342,78 @@ TEST_F(AccessibilityTest, tablePressesAndAnswers_areSpokenByTheFocusAndTheFeedba
     for (const Heard& h : listener->heard(EVENT_OBJECT_LIVEREGIONCHANGED))
         heard.push_back(h.object.name);
     EXPECT_EQ(heard, announced);
+}
+
+// The lines the fake openers of tests/windows have written to their log so
+// far; a last line still being written is left out.
+std::vector<std::string> openerLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    if (!testing::fileExists(log))
+        return lines;
+    const std::string text = testing::readFileBytes(log);
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// The host of the site an address leads to: an affiliate network's click
+// address leads on to its target.
+std::string siteOf(std::string address)
+{
+    if (const auto target = address.find("wgtarget="); target != std::string::npos)
+        address.erase(0, target + 9);
+    if (const auto scheme = address.find("://"); scheme != std::string::npos)
+        address.erase(0, scheme + 3);
+    return address.substr(0, address.find_first_of("/:?#&"));
+}
+
+// Each picture is named after what its own click hands the shell, so that
+// two pictures' sites swapped are heard as wrong. Wine passes a web address
+// to the host's browser named in its settings: the fake xdg-open that CMake
+// puts first on PATH appends it to the host file $TREVNIK_OPENER_LOG.
+TEST_F(AccessibilityTest, sponsorPictures_areNamedAfterTheSiteTheirOwnClickOpens)
+{
+    if (!testing::runsOnWine())
+        GTEST_SKIP() << "on Windows the clicks would open the real browser";
+    const char* hostLog = std::getenv("TREVNIK_OPENER_LOG");
+    ASSERT_NE(hostLog, nullptr) << "the test's CMake file names the openers' log";
+    const std::string log = testing::windowsPathOf(hostLog);
+    ASSERT_FALSE(log.empty()) << hostLog;
+    DeleteFileW(testing::wideFromUtf8(log).c_str());
+    // Another test may have named a browser that is not there.
+    HKEY settings = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &settings, nullptr),
+              ERROR_SUCCESS);
+    const wchar_t browser[] = L"xdg-open";
+    const LSTATUS set =
+        RegSetValueExW(settings, L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(browser), sizeof browser);
+    RegCloseKey(settings);
+    ASSERT_EQ(set, ERROR_SUCCESS);
+
+    TrevnikProcess program(exe, scratch.path().string());
+    program.frmApp();
+    std::size_t opened = 0;
+    for (const char* name : {"MobPic", "AmazonPic", "WorksPic"}) {
+        SCOPED_TRACE(name);
+        const HWND picture = program.control(name);
+        testing::clickOn(picture);
+        std::vector<std::string> lines;
+        ASSERT_TRUE(testing::waitUntil([&] {
+            lines = openerLines(log);
+            return lines.size() > opened;
+        })) << "no address reached the browser: is tests/windows/fake-openers first on PATH?";
+        ASSERT_EQ(lines.size(), opened + 1) << "one click opened more than one address";
+        const std::string line = lines[opened++];
+        const std::string prefix = "xdg-open\t";
+        ASSERT_EQ(line.substr(0, prefix.size()), prefix) << line;
+        const std::string address = line.substr(prefix.size());
+        const std::string site = siteOf(address);
+        ASSERT_FALSE(site.empty()) << address;
+        EXPECT_EQ(spokenOfWindow(picture).name, "Sponsor's picture: opens " + site) << "its click opens " << address;
+    }
 }
 
 TEST_F(AccessibilityTest, sponsorPictures_areNamedAsTheLayoutNamesThemWithAGraphicOrStaticRole)
