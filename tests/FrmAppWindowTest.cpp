@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -61,6 +62,33 @@ protected:
         if (auto* label = qobject_cast<QLabel*>(widget(name)))
             return label->text();
         return qobject_cast<QPushButton*>(widget(name))->text();
+    }
+
+    // Whether a text fits the control in its own font: within its width and
+    // height, a button's border left clear, and on one line in a label.
+    ::testing::AssertionResult fits(const std::string& name, const QString& text) const
+    {
+        QWidget* w = widget(name.c_str());
+        if (!w)
+            return ::testing::AssertionFailure() << "no control " << name;
+        const QFontMetrics metrics(w->font());
+        const bool button = qobject_cast<QPushButton*>(w) != nullptr;
+        const QRect room = button ? w->rect().adjusted(4, 0, -4, 0) : w->rect();
+        const QRect needed = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, text);
+        // A word that needs wrapping where none should be shows as a taller box.
+        const int tallest = button ? room.height() : std::min(room.height(), int(metrics.height() * 1.5));
+        if (needed.width() <= room.width() && needed.height() <= tallest)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "'" << text.toStdString() << "' needs " << needed.width() << " x "
+                                             << needed.height() << " px of " << name << "'s " << room.width()
+                                             << " x " << tallest;
+    }
+    ::testing::AssertionResult showsWhatFits(const std::string& name) const
+    {
+        const QString shown = caption(name.c_str());
+        if (shown.isEmpty())
+            return ::testing::AssertionFailure() << name << " shows nothing";
+        return fits(name, shown);
     }
 
     ScratchFolder folder;
@@ -182,18 +210,50 @@ TEST_F(FrmAppWindowTest, everyCaptionFitsItsControl)
     for (const ui::ControlSpec& spec : windows::frmAppLayout().controls) {
         if (spec.caption.empty() || spec.kind == ui::ControlKind::Line)
             continue;
-        QWidget* w = widget(spec.name.c_str());
-        const QFontMetrics metrics(w->font());
-        const bool button = spec.kind == ui::ControlKind::Button;
-        const QRect room = button ? w->rect().adjusted(4, 0, -4, 0) : w->rect();
-        const QRect needed = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap,
-                                                  QString::fromStdString(spec.caption));
-        EXPECT_LE(needed.width(), room.width()) << spec.name;
-        EXPECT_LE(needed.height(), room.height()) << spec.name;
-        // A word that needs wrapping where none should be shows as a taller box.
-        if (!button) {
-            EXPECT_LE(needed.height(), metrics.height() * 1.5) << spec.name << " wraps";
+        EXPECT_TRUE(fits(spec.name, QString::fromStdString(spec.caption)));
+    }
+}
+
+// What the game writes while it runs, each at its longest: the copyright
+// line (the maker's setting), every question, both verdicts as the screen
+// shows them (a screen reader hears the score too, which is not drawn), and
+// counts of seven digits with the scores they make. Ten million answers to
+// one table are more than a child gives.
+TEST_F(FrmAppWindowTest, everyTextTheGameWritesFitsItsControl)
+{
+    testing::writeBytes(folder.file("MultData.txt"), "2,0,0,0\r\n3,0,0,0\r\n4,0,0,0\r\n5,0,0,0\r\n6,0,0,0\r\n"
+                                                     "7,0,0,0\r\n8,0,0,0\r\n9,0,0,0\r\n10,0,0,0\r\n"
+                                                     "11,0,9999998,-9999998\r\n12,9999998,9999998,0\r\n");
+    open();
+    EXPECT_TRUE(showsWhatFits("LblCopyright"));
+
+    // Each table with each of its multipliers, 1 to 11.
+    std::set<QString> questions;
+    for (int i = 0; i < 100000 && questions.size() < 121; ++i) {
+        game->chooseTable(2 + i % 11);
+        if (questions.insert(caption("LblQuestion")).second) {
+            EXPECT_TRUE(showsWhatFits("LblQuestion"));
         }
+    }
+    EXPECT_EQ(questions.size(), 121u);
+
+    const auto answer = [this](int table, bool right) {
+        game->chooseTable(table);
+        QWidget* box = widget("TxtAnswer");
+        QTest::keyClicks(box, QString::number(game->macros().ExpectedAnswer + (right ? 0 : 1)));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(showsWhatFits("LblFeedback")) << (right ? "right" : "wrong");
+    };
+    answer(12, true);
+    answer(12, false);
+    answer(11, false);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(caption("LblC12"), QStringLiteral("9999999"));
+    EXPECT_EQ(caption("LblI11"), QStringLiteral("9999999"));
+    EXPECT_EQ(caption("LblS11"), QStringLiteral("-9999999"));
+    for (int n = 2; n <= 12; ++n) {
+        for (const char* column : {"LblC", "LblI", "LblS"})
+            EXPECT_TRUE(showsWhatFits(column + std::to_string(n)));
     }
 }
 
