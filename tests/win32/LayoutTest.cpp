@@ -3,9 +3,13 @@
 // back from the windows themselves. Under tests/win32/at-dpi.sh the same
 // checks run at 144 DPI.
 
+#include "platform/FileOps.h"
+#include "platform/Random.h"
 #include "platform/win32/Resources.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Resources.h"
+#include "quiz/Game.h"
+#include "tests/Fakes.h"
 #include "tests/win32/ToolkitTesting.h"
 #include "windows/FrmApp.h"
 #include "windows/FrmInst.h"
@@ -493,32 +497,69 @@ std::vector<bool> inkRows(const Capture& capture, COLORREF back)
     return rows;
 }
 
+// Labels are drawn with these word breaks. What a label shows is its
+// caption: a status message's or a question's window text is what a screen
+// reader says, which may be longer.
+void expectCaptionFits(Win32Form& form, const std::string& name)
+{
+    const HWND label = form.widget(name);
+    RECT client{};
+    GetClientRect(label, &client);
+    const std::string caption = form.control(name).text();
+    const SIZE need = captionExtent(label, client.right, platform::win32::labelText(caption));
+    EXPECT_LE(need.cx, client.right) << caption;
+    EXPECT_LE(need.cy, client.bottom) << caption;
+}
+
 // The program's two windows: every caption fits its control in the font the
-// toolkit realised, as on Linux.
+// toolkit realised, as on Linux, and so does what the game writes as it is
+// played, each at its longest: the copyright line, every question, both
+// verdicts, and counts of seven digits with the scores they make.
 TEST(ProgramCaptions, fitTheirControls)
 {
     Win32Toolkit toolkit;
-    auto& app = static_cast<Win32Form&>(toolkit.createForm(windows::frmAppLayout(), {}));
+    std::vector<std::string> messages;
+    toolkit.setMessageBoxHook([&](std::string_view text, std::string_view, int) {
+        messages.emplace_back(text);
+        return ui::kOk;
+    });
+    ScratchFolder folder;
+    writeBytes(folder.file("MultData.txt"), "2,0,0,0\r\n3,0,0,0\r\n4,0,0,0\r\n5,0,0,0\r\n6,0,0,0\r\n7,0,0,0\r\n"
+                                           "8,0,0,0\r\n9,0,0,0\r\n10,0,0,0\r\n11,0,9999998,-9999998\r\n"
+                                           "12,9999998,9999998,0\r\n");
+    platform::RandomGenerator random;
+    quiz::Game game(toolkit, quiz::Services{platform::systemFileOps(), random, [&] { return folder.path().string(); },
+                                            [] { return std::string("Trevnik.exe"); }});
+    auto& app = static_cast<Win32Form&>(toolkit.createForm(windows::frmAppLayout(), windows::frmAppEvents(game, {})));
     auto& inst = static_cast<Win32Form&>(toolkit.createForm(windows::frmInstLayout(), {}));
-    // The captions that the program writes at start.
     inst.control("Lbl1").setText(windows::instructionText());
-    app.control("LblCopyright").setText(std::string("\xC2\xA9 ") + settings::kCopyrightHolder);
-    for (int n = 2; n <= 12; ++n) {
-        for (const char* column : {"LblC", "LblI", "LblS"})
-            app.control(column + std::to_string(n)).setText("-999");
+
+    std::set<std::string> questions;
+    for (int i = 0; i < 100000 && questions.size() < 121; ++i) {
+        game.chooseTable(2 + i % 11);
+        if (questions.insert(app.control("LblQuestion").text()).second)
+            expectCaptionFits(app, "LblQuestion");
     }
-    // Labels are drawn by the system, with these word breaks.
+    EXPECT_EQ(questions.size(), 121u);
+    for (const auto& [table, right] : {std::pair{12, true}, std::pair{12, false}, std::pair{11, false}}) {
+        game.chooseTable(table);
+        app.control("TxtAnswer").setText(std::to_string(game.macros().ExpectedAnswer + (right ? 0 : 1)));
+        game.submitAnswer();
+        SCOPED_TRACE(right ? "right" : "wrong");
+        EXPECT_FALSE(app.control("LblFeedback").text().empty());
+        expectCaptionFits(app, "LblFeedback");
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(app.control("LblC12").text(), "9999999");
+    EXPECT_EQ(app.control("LblS11").text(), "-9999999");
+    EXPECT_FALSE(app.control("LblCopyright").text().empty());
+
     for (const auto& [form, layout] : {std::pair{&app, &windows::frmAppLayout()}, std::pair{&inst, &windows::frmInstLayout()}}) {
         for (const ControlSpec& c : layout->controls) {
             if (c.kind != ControlKind::Label)
                 continue;
             SCOPED_TRACE(c.name);
-            const HWND w = form->widget(c.name);
-            RECT client{};
-            GetClientRect(w, &client);
-            const SIZE need = captionExtent(w, client.right, platform::win32::wideText(windowText(w)));
-            EXPECT_LE(need.cx, client.right) << windowText(w);
-            EXPECT_LE(need.cy, client.bottom) << windowText(w);
+            expectCaptionFits(*form, c.name);
         }
     }
     // The buttons draw their own: each caption's ink stays clear of the
