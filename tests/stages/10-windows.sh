@@ -42,10 +42,9 @@ cmake/wine-run.sh "$build"
 trap 'WINEPREFIX="$build/wine/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 
 # The tests that draw get an X server of their own, large enough for the main
-# window at 144 DPI; cmake/wine-run.sh hands it to Wine as DISPLAY.
-# A test that fails is run once more, and the stage fails only if it fails
-# again: under Wine on a heavily loaded machine a click or a typed key was
-# lost, once in many runs. The first failure stays in the log.
+# window at 144 DPI; cmake/wine-run.sh hands it to Wine as DISPLAY. Each test
+# runs once: a fault that shows in some runs only, a torn file in the killed
+# save test say, fails the stage.
 cd "$build"
 XVFB_SCREEN=1920x1200x24 "$OLDPWD/tests/desktop/with-xvfb.sh" sh -c \
-    'TREVNIK_WINE_DISPLAY="$DISPLAY" exec ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2'
+    'TREVNIK_WINE_DISPLAY="$DISPLAY" exec ctest --output-on-failure -j"$(nproc)"'
