@@ -1,8 +1,8 @@
 // Trevnik.exe started again while its game is open, as a child who
 // double-clicks the shortcut twice would: a later start of the same folder,
-// however it is reached, ends with 0 and brings the open game forward; a copy
-// elsewhere runs beside it; neither a terminated game nor an instructions
-// window left open keeps the next start from playing.
+// however it is reached, ends with 0, makes no window and brings the open
+// game forward; a copy elsewhere runs beside it; neither a terminated game
+// nor an instructions window left open keeps the next start from playing.
 
 #include "tests/win32/program/TrevnikProcess.h"
 
@@ -10,23 +10,28 @@
 #include "tests/Fakes.h"
 #include "windows/FrmApp.h"
 
+#include <objbase.h>
 #include <shellapi.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace trevnik {
 namespace {
 
+using Clock = std::chrono::steady_clock;
 using testing::bringToFront;
 using testing::clickOn;
 using testing::pressKey;
@@ -50,83 +55,279 @@ std::vector<std::string> entries(const std::string& folder)
     return names;
 }
 
-// A later start that has ended: how, and whether it ever showed a main window.
-struct LaterStart {
-    DWORD exitCode = STILL_ACTIVE;
-    bool ended = false;
-    bool showedAWindow = false;
-};
-
-// Waits for a started process to end, looking for a main window of its own
-// all the while.
-LaterStart watch(HANDLE process)
+std::string titleOf(HWND window)
 {
-    LaterStart later;
-    const DWORD id = GetProcessId(process);
-    later.ended = waitUntil([&] {
-        if (!testing::windowsTitled(id, frmAppTitle()).empty())
-            later.showedAWindow = true;
-        return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-    });
-    GetExitCodeProcess(process, &later.exitCode);
-    return later;
+    // Not WM_GETTEXT: the window's thread may be waiting for this one.
+    wchar_t title[256];
+    const int length = GetWindowTextW(window, title, int(std::size(title)));
+    return testing::utf8FromWide(std::wstring(title, std::size_t(std::max(length, 0))));
 }
 
-std::set<DWORD> trevnikProcesses()
+// A window that another process made.
+struct Made {
+    DWORD processId = 0;  // 0: neither the window nor its thread was left to say whose it was
+    std::string className;
+    std::string title;
+};
+
+std::string describe(const std::vector<Made>& windows)
 {
-    std::set<DWORD> ids;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return ids;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (_wcsicmp(entry.szExeFile, L"Trevnik.exe") == 0)
-            ids.insert(entry.th32ProcessID);
+    std::string text;
+    for (const Made& w : windows)
+        text += (text.empty() ? "" : ", ") + w.className + " '" + w.title + "'";
+    return text.empty() ? "none" : text;
+}
+
+// Every window that the other processes make while this lives, heard through
+// an out-of-context WinEvent hook for EVENT_OBJECT_CREATE: raised for each
+// window a process makes, one destroyed at once included, so nothing that
+// came and went between two looks at the screen is missed. Wine 8 raises no
+// EVENT_OBJECT_SHOW at all. Wine hands each event to this thread while its
+// maker waits, and drops it when this thread takes no messages then: so this
+// one pumps from the moment it hooks for as long as a start is watched.
+class WindowsMade {
+public:
+    WindowsMade()
+    {
+        if (s_listening)
+            throw std::logic_error("one listener at a time");
+        m_hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, onEvent, 0, 0,
+                                 WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+        if (!m_hook)
+            throw std::runtime_error("SetWinEventHook: error " + std::to_string(GetLastError()));
+        s_listening = this;
+        pump();
     }
-    CloseHandle(snapshot);
-    return ids;
+    ~WindowsMade()
+    {
+        UnhookWinEvent(m_hook);
+        s_listening = nullptr;
+    }
+    WindowsMade(const WindowsMade&) = delete;
+    WindowsMade& operator=(const WindowsMade&) = delete;
+
+    // Pumps until `done` holds; false when kPatience passed first.
+    bool waitFor(const std::function<bool()>& done)
+    {
+        const auto deadline = Clock::now() + testing::kPatience;
+        for (;;) {
+            pump();
+            if (done()) {
+                // What was raised just before is heard too.
+                pump();
+                return true;
+            }
+            if (Clock::now() > deadline)
+                return false;
+            MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        }
+    }
+
+    std::vector<Made> madeBy(DWORD processId) const
+    {
+        std::vector<Made> found;
+        for (const Made& w : m_made)
+            if (w.processId == processId || w.processId == 0)
+                found.push_back(w);
+        return found;
+    }
+
+private:
+    static void pump()
+    {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+
+    static void CALLBACK onEvent(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD thread, DWORD)
+    {
+        if (!s_listening || object != OBJID_WINDOW || child != CHILDID_SELF)
+            return;
+        Made made;
+        if (!GetWindowThreadProcessId(window, &made.processId)) {
+            // Gone already, where events arrive after the fact: its thread
+            // may still say whose it was.
+            if (const HANDLE maker = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, thread)) {
+                made.processId = GetProcessIdOfThread(maker);
+                CloseHandle(maker);
+            }
+        }
+        made.className = testing::className(window);
+        made.title = titleOf(window);
+        s_listening->m_made.push_back(made);
+    }
+
+    static inline WindowsMade* s_listening = nullptr;
+    HWINEVENTHOOK m_hook = nullptr;
+    std::vector<Made> m_made;
+};
+
+// The job that this process puts itself in, once: it reports every process
+// started from here as the process is made, however short its life.
+HANDLE jobPort()
+{
+    static const HANDLE port = [] {
+        const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+        const HANDLE created = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+        JOBOBJECT_ASSOCIATE_COMPLETION_PORT association{};
+        association.CompletionKey = job;
+        association.CompletionPort = created;
+        if (!job || !created ||
+            !SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &association,
+                                     sizeof association) ||
+            !AssignProcessToJobObject(job, GetCurrentProcess()))
+            throw std::runtime_error("cannot watch the processes started from here: error " +
+                                     std::to_string(GetLastError()));
+        return created;
+    }();
+    return port;
+}
+
+// The processes started from this one while this lives, each opened on a
+// thread of its own as soon as the job reports it, before it can have run
+// through a start: so one that has ended by the time it is looked for can
+// still be asked for its program and its exit code.
+class ProcessesStarted {
+public:
+    ProcessesStarted() : m_port(jobPort())
+    {
+        // The reports of earlier starts.
+        DWORD message = 0;
+        ULONG_PTR key = 0;
+        LPOVERLAPPED data = nullptr;
+        while (GetQueuedCompletionStatus(m_port, &message, &key, &data, 0)) {
+        }
+        m_reader = std::thread([this] { read(); });
+    }
+    ~ProcessesStarted()
+    {
+        PostQueuedCompletionStatus(m_port, 0, kStop, nullptr);
+        m_reader.join();
+        for (const HANDLE process : m_started)
+            if (process)
+                CloseHandle(process);
+    }
+    ProcessesStarted(const ProcessesStarted&) = delete;
+    ProcessesStarted& operator=(const ProcessesStarted&) = delete;
+
+    // A started process whose program is named `name`, or null.
+    HANDLE find(const std::wstring& name)
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const HANDLE process : m_started)
+            if (process && _wcsicmp(std::filesystem::path(programOf(process)).filename().c_str(), name.c_str()) == 0)
+                return process;
+        return nullptr;
+    }
+
+    // The programs started, for a message.
+    std::string programs()
+    {
+        const std::lock_guard lock(m_mutex);
+        std::string text;
+        for (const HANDLE process : m_started)
+            text += (text.empty() ? "" : ", ") +
+                    (process ? testing::utf8FromWide(programOf(process)) : std::string("(ended before it was seen)"));
+        return text.empty() ? "nothing" : text;
+    }
+
+private:
+    static constexpr ULONG_PTR kStop = 1;
+
+    // Empty until the new process has got as far as to say.
+    static std::wstring programOf(HANDLE process)
+    {
+        wchar_t path[MAX_PATH];
+        DWORD size = MAX_PATH;
+        return QueryFullProcessImageNameW(process, 0, path, &size) ? std::wstring(path, size) : std::wstring();
+    }
+
+    void read()
+    {
+        for (;;) {
+            DWORD message = 0;
+            ULONG_PTR key = 0;
+            LPOVERLAPPED data = nullptr;
+            if (!GetQueuedCompletionStatus(m_port, &message, &key, &data, INFINITE) || key == kStop)
+                return;
+            if (message != JOB_OBJECT_MSG_NEW_PROCESS)
+                continue;
+            const auto id = DWORD(reinterpret_cast<ULONG_PTR>(data));
+            const HANDLE process =
+                OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, id);
+            const std::lock_guard lock(m_mutex);
+            m_started.push_back(process);
+        }
+    }
+
+    HANDLE m_port;
+    std::mutex m_mutex;
+    std::vector<HANDLE> m_started;
+    std::thread m_reader;
+};
+
+// A later start that has ended: how, and the windows it made.
+struct LaterStart {
+    bool ended = false;
+    DWORD exitCode = STILL_ACTIVE;
+    std::vector<Made> windows;
+};
+
+// Waits for a started process to end while `made` hears its windows.
+LaterStart watch(WindowsMade& made, HANDLE process)
+{
+    LaterStart later;
+    later.ended = made.waitFor([&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; });
+    GetExitCodeProcess(process, &later.exitCode);
+    later.windows = made.madeBy(GetProcessId(process));
+    if (!later.ended)
+        TerminateProcess(process, 99);
+    return later;
 }
 
 // Started as the shell starts a shortcut that the player double-clicks. The
-// shell resolves the link and starts its target itself, handing back no
-// process, so the new one is found among the running programs.
+// shell resolves the link and starts its target itself: Wine's hands back
+// no process, and a shell may start the target through a program of its
+// own, so the Trevnik.exe it started is found among the processes started
+// from here. The shell works on a thread of its own, so that this one takes
+// the new process's window events all the while.
 LaterStart startThroughShortcut(const std::string& shortcut)
 {
-    const std::set<DWORD> before = trevnikProcesses();
+    ProcessesStarted started;
+    WindowsMade made;
     const std::wstring file = wideFromUtf8(shortcut);
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = L"open";
-    info.lpFile = file.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&info)) {
-        ADD_FAILURE() << "the shell did not start " << shortcut << ": error " << GetLastError();
+    std::atomic<bool> returned = false;
+    BOOL executed = FALSE;
+    DWORD error = 0;
+    std::thread shell([&] {
+        const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+        info.lpVerb = L"open";
+        info.lpFile = file.c_str();
+        info.nShow = SW_SHOWNORMAL;
+        executed = ShellExecuteExW(&info);
+        error = GetLastError();
+        if (SUCCEEDED(apartment))
+            CoUninitialize();
+        returned = true;
+    });
+    HANDLE process = nullptr;
+    made.waitFor([&] { return returned && (process = started.find(L"Trevnik.exe")); });
+    shell.join();
+    if (!executed) {
+        ADD_FAILURE() << "the shell did not start " << shortcut << ": error " << error;
         return {};
     }
-    HANDLE process = info.hProcess;
     if (!process) {
-        DWORD id = 0;
-        waitUntil([&] {
-            for (DWORD p : trevnikProcesses()) {
-                if (!before.count(p))
-                    id = p;
-            }
-            return id != 0;
-        });
-        process = id ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, id)
-                     : nullptr;
-        if (!process) {
-            ADD_FAILURE() << "no new Trevnik.exe to be found after starting " << shortcut;
-            return {};
-        }
+        ADD_FAILURE() << "the shell started no Trevnik.exe for " << shortcut << ", but " << started.programs();
+        return {};
     }
-    const LaterStart later = watch(process);
-    if (!later.ended)
-        TerminateProcess(process, 99);
-    CloseHandle(process);
-    return later;
+    return watch(made, process);
 }
 
 class GuardTest : public ::testing::Test {
@@ -146,8 +347,9 @@ protected:
 
     LaterStart startAgain(const std::string& exe)
     {
+        WindowsMade made;
         TrevnikProcess later(exe, scratch.path().string());
-        return watch(later.handle());
+        return watch(made, later.handle());
     }
 
     // Quorrin.lnk as "Create a desktop shortcut" makes it, in the scratch
@@ -210,8 +412,20 @@ TEST_F(GuardTest, laterStartOfTheFolder_endsWithZeroAndBringsItsGameForward)
     chooseTable(*first, 7);
     answerWrong(*first, 7);
 
-    // A copy in another folder is another game, and runs beside the first.
-    auto copy = start(copyFolder + "\\Trevnik.exe");
+    // A copy in another folder is another game, and runs beside the first;
+    // its windows are heard as they are made, as a later start's would be.
+    std::unique_ptr<TrevnikProcess> copy;
+    {
+        WindowsMade made;
+        copy = start(copyFolder + "\\Trevnik.exe");
+        EXPECT_TRUE(made.waitFor([&] {
+            const auto windows = testing::windowsTitled(copy->id(), frmAppTitle());
+            return windows.size() == 1 && testing::hasEveryControl(windows.front(), testing::frmAppNames());
+        }));
+        const std::vector<Made> windows = made.madeBy(copy->id());
+        EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](const Made& w) { return w.title == frmAppTitle(); }))
+            << "the copy's main window was not heard as it was made; heard " << describe(windows);
+    }
     const HWND copyWindow = copy->frmApp();
 
     const std::string shortcut = makeShortcut();
@@ -239,7 +453,7 @@ TEST_F(GuardTest, laterStartOfTheFolder_endsWithZeroAndBringsItsGameForward)
         const LaterStart later = s.run();
         ASSERT_TRUE(later.ended) << "the later start still runs";
         EXPECT_EQ(later.exitCode, 0u);
-        EXPECT_FALSE(later.showedAWindow);
+        EXPECT_TRUE(later.windows.empty()) << "the later start made " << describe(later.windows);
         // In front, restored, and the focus back in the answer box: the next
         // answer typed is the first game's, which counts and saves it.
         EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == frmApp; }));

@@ -168,8 +168,6 @@ const std::vector<std::string>& frmInstNames()
     return names;
 }
 
-// A window is ready once each of its controls has its child window: the
-// program makes most of them right after it first shows the window.
 bool hasEveryControl(HWND form, const std::vector<std::string>& names)
 {
     for (std::size_t i = 0; i < names.size(); ++i) {

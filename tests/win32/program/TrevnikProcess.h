@@ -46,6 +46,9 @@ std::vector<HWND> windowsTitled(DWORD processId, std::string_view title);
 HWND controlOf(HWND form, const std::vector<std::string>& names, std::string_view name);
 const std::vector<std::string>& frmAppNames();
 const std::vector<std::string>& frmInstNames();
+// Whether each control of the layout has its child window in the form: the
+// program makes most of them right after it first shows the form.
+bool hasEveryControl(HWND form, const std::vector<std::string>& names);
 
 // Brings a top-level window to the front and waits until it is the
 // foreground window; throws when it never becomes one.
