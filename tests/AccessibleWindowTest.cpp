@@ -227,6 +227,39 @@ TEST_F(AccessibleWindowTest, picturesAndLinksSayWhatTheirClicksOpen)
     EXPECT_EQ(accessible("LblS7")->text(QAccessible::Name), QStringLiteral("0"));
 }
 
+// A screen reader hears of an activation only as Qt passes on the window
+// system's news of one, a spontaneous event: one the program sends itself
+// never reaches it.
+class SpontaneousActivations : public QObject {
+public:
+    explicit SpontaneousActivations(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~SpontaneousActivations() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::WindowActivate && event->spontaneous())
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+TEST_F(AccessibleWindowTest, screenReaderArrivingAfterTheWindowIsActiveHearsItActivatedAgain)
+{
+    open();
+    SpontaneousActivations activations(form->window());
+    QAccessible::setActive(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count > 0; }, 5000));
+    QAccessible::setActive(false);
+    EXPECT_EQ(activations.count, 1);
+    EXPECT_EQ(QApplication::activeWindow(), form->window());
+    EXPECT_EQ(QApplication::focusWidget(), form->widget("CmdSubmit")) << "the focus is back where it was";
+}
+
 TEST_F(AccessibleWindowTest, instructionsWindowIsReadOutAsADialogOfItsText)
 {
     ui::Form& created = toolkit.createForm(windows::frmInstLayout(), windows::frmInstEvents({}));

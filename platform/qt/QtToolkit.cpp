@@ -230,12 +230,15 @@ QAccessibleInterface* accessibleWithRole(const QString&, QObject* object)
 }  // namespace
 
 // A screen reader that connects once the window is already active hears
-// nothing of it: Qt's link to it comes up after the start, and sends no
-// events until then. So the active window's activation, which the link
-// learns from the window's own event, and its focus are told again, a
-// moment later: told at once, Orca still lost the window's title in half
-// the starts on a busy machine; half a second later, in none of eight
-// starts of a program built with AddressSanitizer on two cores.
+// nothing of it: Qt's link to it comes up after the start, and tells it of
+// an activation only as Qt passes on the window system's news of one, never
+// of an activation event that the program sends. So a window that was
+// active before the link was up is deactivated and activated again inside
+// Qt, a moment later, once the screen reader knows the program: it then
+// says the window's title and the focus as at any start. A window activated
+// after that was heard, and is left alone. With one of two cores kept busy,
+// Orca lost the title in 15 of 38 starts without this, and in none of 100
+// with it, 42 of which needed it.
 class ScreenReaderArrival final : public QAccessible::ActivationObserver {
 public:
     explicit ScreenReaderArrival(QObject* context) : m_context(context) {}
@@ -244,16 +247,15 @@ public:
     {
         if (!active)
             return;
-        QTimer::singleShot(kLinkSettles, m_context, [] {
-            QWidget* window = QApplication::activeWindow();
-            if (!window || !window->windowHandle() || !QAccessible::isActive())
+        QPointer<QWidget> window = QApplication::activeWindow();
+        if (!window)
+            return;
+        QTimer::singleShot(kLinkSettles, m_context, [window] {
+            // Another window's activation since then was heard.
+            if (!window || window != QApplication::activeWindow())
                 return;
-            QEvent activated(QEvent::WindowActivate);
-            QCoreApplication::sendEvent(window->windowHandle(), &activated);
-            if (QWidget* focus = QApplication::focusWidget()) {
-                QAccessibleEvent focusEvent(focus, QAccessible::Focus);
-                QAccessible::updateAccessibility(&focusEvent);
-            }
+            QApplication::setActiveWindow(nullptr);
+            QApplication::setActiveWindow(window);
         });
     }
 

@@ -73,12 +73,6 @@ def score_said(table, score):
     return rf"{table} times table score is {number}\."
 
 
-class TitleMissed(AssertionError):
-    """Orca missed the window's title at start, a race between Qt's link to
-    it and the window's activation that the program narrows but cannot
-    close: with one core kept busy it lost three starts in ten here."""
-
-
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
@@ -142,10 +136,12 @@ def start(desk):
             "shift+Tab, Tab: the window had the focus before the program's accessibility "
             "was up, and nothing told Orca of the window or the focus again") from None
     said = said_since(desk, greeting)
-    if said == ["Submit Answer push button."]:
-        raise TitleMissed(
-            "at start Orca named the focus but not the window: the program told it of the "
-            "window again once its link to Orca was up, and Orca took no notice")
+    # Each start once, with no second try: whether the window was active
+    # before the program's link to Orca was up or only after, the title is
+    # to be said.
+    check(said != ["Submit Answer push button."],
+          "at start Orca named the focus but not the window: the window was active before the "
+          "program's link to Orca was up, and nothing told Orca of its activation again")
     check(len(said) == 2 and re.fullmatch(TITLE + r"\.", said[0])
           and said[1] == "Submit Answer push button.",
           f"at start Orca said {said}, expected only the title and 'Submit Answer push button.'")
@@ -236,8 +232,6 @@ def play(name, desk):
         SCENARIOS[name](desk)
         empty = [n for n, line in enumerate(desk.speech.lines(), 1) if not line]
         check(not empty, f"empty utterances at lines {empty}")
-    except TitleMissed:
-        raise
     except AssertionError as error:
         return str(error)
     except Exception:  # a broken step, reported with what was said before it
@@ -253,28 +247,16 @@ def main(argv):
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     began = time.monotonic()
     try:
-        # The start's known race is given up to two more desktops: a program
-        # that never names its window still fails, and every transcript
-        # stays in the log.
-        attempts = 3
-        for attempt in range(1, attempts + 1):
-            with Desktop(program) as desk:
-                try:
-                    failure = play(name, desk)
-                except TitleMissed as missed:
-                    failure = str(missed)
-                    if attempt < attempts:
-                        print(f"What Orca said ({name}):\n{desk.transcript()}\n\n{failure}: once more\n")
-                        continue
-                print(f"What Orca said ({name}):\n{desk.transcript()}")
-                if failure:
-                    print(f"\nFAILED: {failure}")
-                    for process in ("program", "orca"):
-                        output = desk.output_of(process)
-                        if output:
-                            print(f"\nThe last output of {process}:\n{output}")
-                    return 1
-                break
+        with Desktop(program) as desk:
+            failure = play(name, desk)
+            print(f"What Orca said ({name}):\n{desk.transcript()}")
+            if failure:
+                print(f"\nFAILED: {failure}")
+                for process in ("program", "orca"):
+                    output = desk.output_of(process)
+                    if output:
+                        print(f"\nThe last output of {process}:\n{output}")
+                return 1
     except Unavailable as error:
         if os.environ.get("CI"):
             print(f"{error} (tools/install-deps.sh installs them)")
