@@ -308,11 +308,25 @@ protected:
         fs::create_directory_symlink(game(), scratch.file("link"));
     }
 
+    // The games still open are closed as a player closes them, each of its
+    // windows, so that they exit as they should: a sanitizer's checks at
+    // exit, leaks among them, run only then, and fail the exit status.
     void TearDown() override
     {
         for (pid_t pid : m_started) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+            for (xcb_window_t window : x.windows(pid, ""))
+                x.requestClose(window);
+            int status = 0;
+            if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) {
+                ADD_FAILURE() << "game " << pid << " still ran after its windows were closed";
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                continue;
+            }
+            if (!WIFEXITED(status))
+                ADD_FAILURE() << "game " << pid << " died of signal " << WTERMSIG(status) << " as its windows closed";
+            else
+                EXPECT_EQ(WEXITSTATUS(status), 0) << "game " << pid << " once its windows were closed";
         }
     }
 

@@ -74,6 +74,11 @@ AddVoice "en" "MALE1" "file"
 """
 
 
+# What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer write
+# when they find a fault.
+SANITIZER_REPORT = re.compile(r"ERROR: (?:Address|Leak)Sanitizer|runtime error:|SUMMARY: \w+Sanitizer")
+
+
 class Unavailable(Exception):
     """Something the desktop needs is not installed."""
 
@@ -138,6 +143,7 @@ class Desktop:
         self._program = program
         self._folder = None
         self._children = []
+        self._program_process = None
         self._env = {}
         self.speech = None
 
@@ -174,12 +180,49 @@ class Desktop:
 
     def output_of(self, name):
         """The last lines a started process wrote, for a failure report."""
+        return "".join(self._lines_of(name)[-30:])
+
+    def _lines_of(self, name):
         try:
             path = os.path.join(self._folder, name + ".out")
             with open(path, encoding="utf-8", errors="replace") as out:
-                return "".join(out.readlines()[-30:])
+                return out.readlines()
         except (FileNotFoundError, TypeError):
-            return ""
+            return []
+
+    def sanitizer_report(self):
+        """The program's output from its first sanitizer report on, or ""."""
+        lines = self._lines_of("program")
+        for n, line in enumerate(lines):
+            if SANITIZER_REPORT.search(line):
+                return "".join(lines[max(n - 2, 0):n + 60])
+        return ""
+
+    def end_program(self):
+        """Ends the program as a user does: Alt+F4, which the window manager
+        turns into a close of the focused window, until its last window has
+        closed. A sanitizer's checks at exit, leaks among them, run only in
+        a program that ends so. Returns why the program did not end well: it
+        was still running, ended with a status other than 0, or wrote a
+        sanitizer's report; None when it did."""
+        child = self._program_process
+        if child is None:
+            return "the program was never started"
+        deadline = time.monotonic() + TIMEOUT
+        while child.poll() is None:
+            if time.monotonic() > deadline:
+                return f"the program still ran {TIMEOUT:.0f} s after Alt+F4"
+            self._xdotool("key", "alt+F4")
+            try:
+                child.wait(timeout=3)
+            except subprocess.TimeoutExpired:
+                pass
+        report = self.sanitizer_report()
+        if report:
+            return f"the program ended with status {child.returncode} and this report:\n{report}"
+        if child.returncode != 0:
+            return f"the program ended with status {child.returncode}"
+        return None
 
     def _start(self):
         folder = self._folder
@@ -246,7 +289,7 @@ class Desktop:
         os.mkdir(game)
         copy = os.path.join(game, os.path.basename(self._program))
         shutil.copy2(self._program, copy)
-        self._spawn("program", [copy], cwd=game, extra={"QT_QPA_PLATFORM": "xcb"})
+        self._program_process = self._spawn("program", [copy], cwd=game, extra={"QT_QPA_PLATFORM": "xcb"})
 
     def _window_manager_runs(self):
         # Only a window manager sets the current desktop that xdotool asks.
@@ -298,7 +341,8 @@ class Desktop:
 
     def close(self):
         # The program first, so that Orca has nothing more to say; the X
-        # server last, as everything else is its client.
+        # server last, as everything else is its client. A program still
+        # running here has failed its scenario, or end_program() has.
         for _, child in reversed(self._children):
             signal_group(child, signal.SIGTERM)
             try:

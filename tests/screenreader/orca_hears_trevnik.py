@@ -5,8 +5,9 @@ what Orca says: each scenario is one short game on a desktop of its own.
 Usage:  orca_hears_trevnik.py PROGRAM SCENARIO
 
 Prints everything Orca said. Exits 0 when Orca said what the scenario
-expects, 1 when not, and 77 (a skip) when a tool is missing, except under CI,
-where that fails too.
+expects and the program, then closed with Alt+F4 as a user closes it, ended
+with status 0 and wrote no sanitizer report; 1 when not, and 77 (a skip)
+when a tool is missing, except under CI, where that fails too.
 """
 
 import os
@@ -249,9 +250,15 @@ def main(argv):
     try:
         with Desktop(program) as desk:
             failure = play(name, desk)
-            print(f"What Orca said ({name}):\n{desk.transcript()}")
-            if failure:
-                print(f"\nFAILED: {failure}")
+            said = desk.transcript()
+            # Whatever became of the scenario, the program is ended as a
+            # user ends it, and its exit status and output are checked: a
+            # sanitizer reports leaks only as a program exits.
+            ending = desk.end_program()
+            print(f"What Orca said ({name}):\n{said}")
+            failures = [f for f in (failure, ending) if f]
+            if failures:
+                print("\nFAILED: " + "\n".join(failures))
                 for process in ("program", "orca"):
                     output = desk.output_of(process)
                     if output:
