@@ -126,9 +126,11 @@ TEST(ImportTableTest, trevnikImportsOnlyDllsOfTheSystemItself)
 {
     // What the program and its statically linked run-time use today, every
     // one part of Windows itself; msvcrt.dll, or the UCRT's api-ms-win-crt
-    // sets should the tool chain change. A new DLL here is a decision.
+    // sets should the tool chain change. A new DLL here is a decision:
+    // advapi32.dll reads the folder the installer recorded (Wine's
+    // user32.dll imports it itself).
     const std::set<std::string> system = {
-        "kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll",
+        "kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll", "advapi32.dll",
     };
     const PeFile pe = builtTrevnik();
     for (const char* needed : {"kernel32.dll", "user32.dll"})
