@@ -141,8 +141,8 @@ def start(desk):
     # before the program's link to Orca was up or only after, the title is
     # to be said.
     check(said != ["Submit Answer push button."],
-          "at start Orca named the focus but not the window: the window was active before the "
-          "program's link to Orca was up, and nothing told Orca of its activation again")
+          "at start Orca named the focus but not the window: it has no title, or it was active "
+          "before the program's link to Orca was up and nothing told Orca of it again")
     check(len(said) == 2 and re.fullmatch(TITLE + r"\.", said[0])
           and said[1] == "Submit Answer push button.",
           f"at start Orca said {said}, expected only the title and 'Submit Answer push button.'")
