@@ -18,11 +18,6 @@ namespace trevnik::platform::posix {
 
 namespace {
 
-// How long a later start waits for the holder to answer. A holder still in
-// its start-up (a message box about the score file, say) answers once its
-// window is shown; past this the later start ends all the same, since a
-// second game is what the guard is for.
-constexpr int kAnswerWaitMs = 10000;
 // How long the holder waits for a connected start to send its request.
 constexpr int kRequestWaitMs = 1000;
 // A name found bound but not listening belongs to a game between bind and

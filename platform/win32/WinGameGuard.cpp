@@ -13,10 +13,6 @@ namespace trevnik::platform::win32 {
 
 namespace {
 
-// How long a later start waits for a holder that is still in its start-up
-// (a message box about the score file, say) to publish its main window. Past
-// this it ends all the same, since a second game is what the guard is for.
-constexpr DWORD kPublishWaitMs = 10000;
 constexpr DWORD kPollMs = 50;
 
 struct HandleCloser {

@@ -12,6 +12,11 @@
 
 namespace trevnik::platform::win32 {
 
+// How long a later start waits for a holder that is still in its start-up
+// (a message box about the score file, say) to publish its main window. Past
+// this it ends all the same, since a second game is what the guard is for.
+inline constexpr unsigned long kPublishWaitMs = 10000;
+
 GuardClaim claimProgramFolder(const std::string& programFolder);
 
 }  // namespace trevnik::platform::win32

@@ -1,12 +1,14 @@
 // Trevnik.exe started again while its game is open, as a child who
 // double-clicks the shortcut twice would: a later start of the same folder,
 // however it is reached, ends with 0, makes no window and brings the open
-// game forward; a copy elsewhere runs beside it; neither a terminated game
-// nor an instructions window left open keeps the next start from playing.
+// game forward without waiting out the guard; a copy elsewhere runs beside
+// it; neither a terminated game nor an instructions window left open keeps
+// the next start from playing.
 
 #include "tests/win32/program/TrevnikProcess.h"
 
 #include "platform/ScriptingShell.h"
+#include "platform/win32/WinGameGuard.h"
 #include "tests/Fakes.h"
 #include "windows/FrmApp.h"
 
@@ -41,6 +43,11 @@ using testing::typeText;
 using testing::waitUntil;
 using testing::wideFromUtf8;
 
+// A start that waits the guard's wait for the open game's window out lives
+// at least that long, however fast the machine; one that finds the window,
+// or a free folder, is done long before.
+constexpr auto kAnsweredWithin = std::chrono::milliseconds(platform::win32::kPublishWaitMs / 2);
+
 const std::string& frmAppTitle()
 {
     return windows::frmAppLayout().title;
@@ -66,16 +73,25 @@ std::string titleOf(HWND window)
 // A window that another process made.
 struct Made {
     DWORD processId = 0;  // 0: neither the window nor its thread was left to say whose it was
+    bool child = false;
     std::string className;
     std::string title;
 };
 
+// The top-level windows by name, the child windows by their number.
 std::string describe(const std::vector<Made>& windows)
 {
     std::string text;
-    for (const Made& w : windows)
-        text += (text.empty() ? "" : ", ") + w.className + " '" + w.title + "'";
-    return text.empty() ? "none" : text;
+    std::size_t children = 0;
+    for (const Made& w : windows) {
+        if (w.child)
+            ++children;
+        else
+            text += (text.empty() ? "" : ", ") + w.className + " '" + w.title + "'";
+    }
+    if (children)
+        text += (text.empty() ? "" : " and ") + std::to_string(children) + " child windows";
+    return text.empty() ? "no window" : text;
 }
 
 // Every window that the other processes make while this lives, heard through
@@ -155,6 +171,7 @@ private:
                 CloseHandle(maker);
             }
         }
+        made.child = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0;
         made.className = testing::className(window);
         made.title = titleOf(window);
         s_listening->m_made.push_back(made);
@@ -269,18 +286,21 @@ private:
     std::thread m_reader;
 };
 
-// A later start that has ended: how, and the windows it made.
+// A later start that has ended: how, how long after it was asked for, and
+// the windows it made.
 struct LaterStart {
     bool ended = false;
     DWORD exitCode = STILL_ACTIVE;
+    Clock::duration took{};
     std::vector<Made> windows;
 };
 
 // Waits for a started process to end while `made` hears its windows.
-LaterStart watch(WindowsMade& made, HANDLE process)
+LaterStart watch(WindowsMade& made, HANDLE process, Clock::time_point asked)
 {
     LaterStart later;
     later.ended = made.waitFor([&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; });
+    later.took = Clock::now() - asked;
     GetExitCodeProcess(process, &later.exitCode);
     later.windows = made.madeBy(GetProcessId(process));
     if (!later.ended)
@@ -302,6 +322,7 @@ LaterStart startThroughShortcut(const std::string& shortcut)
     std::atomic<bool> returned = false;
     BOOL executed = FALSE;
     DWORD error = 0;
+    const auto asked = Clock::now();
     std::thread shell([&] {
         const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
         SHELLEXECUTEINFOW info{};
@@ -327,7 +348,18 @@ LaterStart startThroughShortcut(const std::string& shortcut)
         ADD_FAILURE() << "the shell started no Trevnik.exe for " << shortcut << ", but " << started.programs();
         return {};
     }
-    return watch(made, process);
+    return watch(made, process, asked);
+}
+
+// Ended with 0, made no window, and found the open game's window without
+// waiting the guard's wait out.
+void expectAnswered(const LaterStart& later)
+{
+    EXPECT_EQ(later.exitCode, 0u);
+    EXPECT_TRUE(later.windows.empty()) << "the later start made " << describe(later.windows);
+    EXPECT_LT(later.took, kAnsweredWithin)
+        << "the later start took " << std::chrono::duration_cast<std::chrono::milliseconds>(later.took).count()
+        << " ms: it waited out the guard's wait for the open game's window";
 }
 
 class GuardTest : public ::testing::Test {
@@ -348,8 +380,9 @@ protected:
     LaterStart startAgain(const std::string& exe)
     {
         WindowsMade made;
+        const auto asked = Clock::now();
         TrevnikProcess later(exe, scratch.path().string());
-        return watch(made, later.handle());
+        return watch(made, later.handle(), asked);
     }
 
     // Quorrin.lnk as "Create a desktop shortcut" makes it, in the scratch
@@ -452,8 +485,7 @@ TEST_F(GuardTest, laterStartOfTheFolder_endsWithZeroAndBringsItsGameForward)
 
         const LaterStart later = s.run();
         ASSERT_TRUE(later.ended) << "the later start still runs";
-        EXPECT_EQ(later.exitCode, 0u);
-        EXPECT_TRUE(later.windows.empty()) << "the later start made " << describe(later.windows);
+        expectAnswered(later);
         // In front, restored, and the focus back in the answer box: the next
         // answer typed is the first game's, which counts and saves it.
         EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == frmApp; }));
@@ -470,7 +502,7 @@ TEST_F(GuardTest, laterStartOfTheFolder_endsWithZeroAndBringsItsGameForward)
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"MultData.txt", "Trevnik.exe"}));
 }
 
-TEST_F(GuardTest, afterTheGameIsTerminated_aStartRunsAtOnceWithEveryAnswer)
+TEST_F(GuardTest, afterTheGameIsTerminated_aStartRunsAtOnceWithEveryAnswerAndHoldsTheFolder)
 {
     auto first = start(folder + "\\Trevnik.exe");
     first->frmApp();
@@ -481,11 +513,25 @@ TEST_F(GuardTest, afterTheGameIsTerminated_aStartRunsAtOnceWithEveryAnswer)
     ASSERT_EQ(WaitForSingleObject(first->handle(), 20000), WAIT_OBJECT_0);
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"MultData.txt", "Trevnik.exe"}));
 
+    const auto asked = Clock::now();
     auto next = start(folder + "\\Trevnik.exe");
-    next->frmApp();
+    const HWND frmApp = next->frmApp();
+    const auto took = Clock::now() - asked;
+    EXPECT_LT(took, kAnsweredWithin) << "its main window came after "
+                                     << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                                     << " ms: the start waited the guard's wait out before it played";
     EXPECT_TRUE(testing::waitForCells(*next, scores));
     chooseTable(*next, 5);
     answerWrong(*next, 5);
+
+    // The folder is the new game's: a later start is answered by it.
+    bringToFront(frmApp);
+    ShowWindow(frmApp, SW_MINIMIZE);
+    ASSERT_TRUE(waitUntil([&] { return IsIconic(frmApp) != FALSE; }));
+    const LaterStart later = startAgain(folder + "\\Trevnik.exe");
+    ASSERT_TRUE(later.ended) << "the later start still runs";
+    expectAnswered(later);
+    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == frmApp && !IsIconic(frmApp); }));
 }
 
 TEST_F(GuardTest, mainWindowClosedWithTheInstructionsOpen_aStartOpensItsOwnMainWindow)
