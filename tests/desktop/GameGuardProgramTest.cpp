@@ -1,11 +1,13 @@
 // The real program, started as its own processes on an X server with a
 // window manager, as a child who double-clicks the launcher twice would: a
-// later start of a folder's game brings the open one forward and makes no
-// window, a copy elsewhere runs beside it, and neither a killed game nor an
-// instructions window left open keeps the next start from playing. Typed into
+// later start of a folder's game brings the open one forward, answered, and
+// makes no window, a copy elsewhere runs beside it, and neither a killed game
+// nor an instructions window left open keeps the next start from playing. Typed into
 // with xdotool, watched with xcb; the scores are read from MultData.txt.
 
 #include "Fakes.h"
+
+#include "platform/posix/GameSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,15 @@ namespace fs = std::filesystem;
 using testing::ScratchFolder;
 
 constexpr auto kTimeout = std::chrono::seconds(30);
+// A start that waits the guard's wait for the holder's answer out lives at
+// least that long, however fast the machine; one that is answered, or finds
+// the folder free, is done long before.
+constexpr auto kAnsweredWithin = std::chrono::milliseconds(platform::posix::kAnswerWaitMs / 2);
+
+long long millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
 const std::string kTitle = "Zorvels from";
 
 // Polls until the condition holds or the generous timeout has passed.
@@ -416,8 +427,10 @@ TEST_F(GameGuardProgramTest, laterStartOfTheFolder_bringsItsGameForwardAndMakesN
         ASSERT_TRUE(waitFor([&] { return x.focus() == copyWindow; }));
 
         x.watchNewWindows();
+        const auto asked = std::chrono::steady_clock::now();
         const pid_t later = start(s.program);
         ASSERT_EQ(waitEnded(later), 0);
+        EXPECT_LT(millisecondsSince(asked), kAnsweredWithin.count()) << "the later start waited out its answer";
         EXPECT_EQ(x.newWindowsMapped(), std::vector<xcb_window_t>{});
         // Forward, restored, with the focus back in the answer box: the next
         // answer typed is the first game's, which counts and saves it.
@@ -430,7 +443,7 @@ TEST_F(GameGuardProgramTest, laterStartOfTheFolder_bringsItsGameForwardAndMakesN
     EXPECT_EQ(entries(game()), (std::vector<fs::path>{"MultData.txt", "Trevnik"}));
 }
 
-TEST_F(GameGuardProgramTest, afterTheGameIsKilled_aStartRunsAtOnceWithEveryAnswer)
+TEST_F(GameGuardProgramTest, afterTheGameIsKilled_aStartRunsAtOnceWithEveryAnswerAndHoldsTheFolder)
 {
     pid_t first = -1;
     ASSERT_NE(startGame(game() + "/Trevnik", first), XCB_NONE);
@@ -444,11 +457,24 @@ TEST_F(GameGuardProgramTest, afterTheGameIsKilled_aStartRunsAtOnceWithEveryAnswe
     EXPECT_EQ(entries(game()), (std::vector<fs::path>{"MultData.txt", "Trevnik"}));
 
     // Its own window: it read both answers, since its next save keeps them.
+    const auto asked = std::chrono::steady_clock::now();
     pid_t next = -1;
-    ASSERT_NE(startGame(game() + "/Trevnik", next), XCB_NONE);
+    const xcb_window_t frmApp = startGame(game() + "/Trevnik", next);
+    ASSERT_NE(frmApp, XCB_NONE);
+    EXPECT_LT(millisecondsSince(asked), kAnsweredWithin.count())
+        << "the start waited the guard's wait out before it played";
     chooseTableTwo();
     answerWrong(game(), 2, 3);
     EXPECT_EQ(entries(game()), (std::vector<fs::path>{"MultData.txt", "Trevnik"}));
+
+    // The folder is the new game's: a later start is answered by it.
+    x.watchNewWindows();
+    const auto laterAsked = std::chrono::steady_clock::now();
+    const pid_t later = start(game() + "/Trevnik");
+    ASSERT_EQ(waitEnded(later), 0);
+    EXPECT_LT(millisecondsSince(laterAsked), kAnsweredWithin.count()) << "the later start waited out its answer";
+    EXPECT_EQ(x.newWindowsMapped(), std::vector<xcb_window_t>{});
+    EXPECT_TRUE(waitFor([&] { return x.focus() == frmApp; }));
 }
 
 TEST_F(GameGuardProgramTest, mainWindowClosedWithTheInstructionsOpen_aStartOpensItsOwnMainWindow)
