@@ -1,18 +1,16 @@
 // Addresses go to the Windows shell, which starts the user's browser or mail
 // program for them.
 
-#include "platform/UrlOpener.h"
+#include "platform/win32/WinUrlOpener.h"
 
 #include "platform/Encoding.h"
 #include "platform/win32/SystemLibrary.h"
-
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 
 #include <objbase.h>
 #include <shellapi.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace trevnik::platform {
 namespace {
@@ -35,6 +33,8 @@ const Shell& shell()
 
 class ShellUrlOpener final : public UrlOpener {
 public:
+    explicit ShellUrlOpener(win32::ShellExecuteFunction shellExecute) : m_shellExecute(std::move(shellExecute)) {}
+
     bool open(const std::string& address) override
     {
         const Shell& system = shell();
@@ -43,20 +43,33 @@ public:
         const std::string ansi = utf8ToAnsi(address);
         // SW_SHOWNORMAL: the program that opens the address shows its window
         // as it usually does; 0 would ask for a hidden one.
-        const HINSTANCE result =
-            system.shellExecuteA(nullptr, "open", ansi.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        const HINSTANCE result = m_shellExecute(nullptr, "open", ansi.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         if (SUCCEEDED(apartment))
             system.coUninitialize();
         return reinterpret_cast<std::intptr_t>(result) > 32;
     }
+
+private:
+    win32::ShellExecuteFunction m_shellExecute;
 };
 
 }  // namespace
 
 UrlOpener& shellUrlOpener()
 {
-    static ShellUrlOpener opener;
+    static ShellUrlOpener opener([](HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show) {
+        return shell().shellExecuteA(owner, verb, file, parameters, folder, show);
+    });
     return opener;
 }
+
+namespace win32 {
+
+std::unique_ptr<UrlOpener> shellUrlOpenerThrough(ShellExecuteFunction shellExecute)
+{
+    return std::make_unique<ShellUrlOpener>(std::move(shellExecute));
+}
+
+}  // namespace win32
 
 }  // namespace trevnik::platform

@@ -1,14 +1,18 @@
 // The five links through ShellExecuteA: what reaches the program the shell
-// starts for them.
+// starts for them, and what the opener asks the shell.
 
 #include "DesktopFixture.h"
+
+#include "platform/win32/WinUrlOpener.h"
 
 #include <trevnik/Settings.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -107,9 +111,10 @@ TEST_F(WineBrowserTest, noBrowserAtAllIsSilentAndTheGameGoesOn)
 }
 
 // A scheme of the tests' own, registered for this user, whose commands start
-// the show probe, which sees exactly what ShellExecuteA asked for. Its
+// the show probe, which sees exactly what the shell made of the request. Its
 // default verb is not "open", so on Windows a request without a verb would
-// show; Wine takes "open" for such a request anyway.
+// start the other command; Wine takes "open" for an address without a verb,
+// which ShellOpenerTest shows instead.
 class ShellRequestTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -140,7 +145,7 @@ protected:
     std::string log;
 };
 
-TEST_F(ShellRequestTest, addressGoesOutInTheAnsiCodePageWithTheOpenVerbAndANormalWindow)
+TEST_F(ShellRequestTest, addressReachesItsSchemesOpenCommandInTheAnsiCodePageWithANormalWindow)
 {
     ASSERT_EQ(GetACP(), 1252u) << "the address below is spelt in code page 1252";
     EXPECT_TRUE(platform::shellUrlOpener().open("trevnik-test://caf\u00E9/?a=1&b=2"));
@@ -149,6 +154,34 @@ TEST_F(ShellRequestTest, addressGoesOutInTheAnsiCodePageWithTheOpenVerbAndANorma
     ASSERT_EQ(record.size(), 2u);
     EXPECT_EQ(record[0], "show=" + std::to_string(SW_SHOWNORMAL));
     EXPECT_NE(record[1].find("\" open \"trevnik-test://caf\u00E9/?a=1&b=2\""), std::string::npos) << record[1];
+}
+
+// What the opener asks ShellExecuteA, seen through a stand-in for it.
+TEST(ShellOpenerTest, asksTheShellToOpenTheAddressInTheAnsiCodePageInANormalWindow)
+{
+    ASSERT_EQ(GetACP(), 1252u) << "the address below is spelt in code page 1252";
+    using Text = std::optional<std::string>;
+    struct Request {
+        HWND owner;
+        Text verb, file, parameters, folder;
+        INT show;
+    };
+    const auto text = [](LPCSTR given) { return given ? Text(given) : std::nullopt; };
+    std::vector<Request> asked;
+    const auto opener = platform::win32::shellUrlOpenerThrough(
+        [&](HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show) {
+            asked.push_back({owner, text(verb), text(file), text(parameters), text(folder), show});
+            return reinterpret_cast<HINSTANCE>(std::intptr_t(42));
+        });
+
+    EXPECT_TRUE(opener->open("mailto:caf\u00E9@example.com?subject=Times%20tables&body=a"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].owner, nullptr);
+    EXPECT_EQ(asked[0].verb, Text("open"));
+    EXPECT_EQ(asked[0].file, Text("mailto:caf\xE9@example.com?subject=Times%20tables&body=a"));
+    EXPECT_EQ(asked[0].parameters, std::nullopt);
+    EXPECT_EQ(asked[0].folder, std::nullopt);
+    EXPECT_EQ(asked[0].show, SW_SHOWNORMAL);
 }
 
 }  // namespace
