@@ -1,17 +1,23 @@
 // "Create a desktop shortcut" through Windows' own "WScript.Shell": the
-// shortcut file it leaves on the desktop, read back field by field.
+// shortcut file it leaves on the desktop, read back field by field, and what
+// the program hands the scripting shell, seen through a stand-in for it.
 
 #include "DesktopFixture.h"
 #include "RedirectedDesktop.h"
 #include "ShellLink.h"
 
+#include <objbase.h>
+#include <oleauto.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trevnik {
@@ -27,6 +33,170 @@ using testing::wideFromUtf8;
 
 const char* const kShellLinkClsid = "00021401-0000-0000-C000-000000000046";
 constexpr std::uint32_t kShowMaximised = 3;
+
+// "WScript.Shell" as this thread's COM hands it out while this lives: a class
+// object registered for the shell's class, which CoCreateInstance finds
+// before the real one. Its objects answer the members that the shortcut
+// procedure uses and write down each call, with its arguments as text.
+class StandInShell {
+public:
+    explicit StandInShell(std::string desktop) : m_desktop(std::move(desktop))
+    {
+        if (FAILED(CoInitialize(nullptr)))
+            throw std::runtime_error("CoInitialize failed");
+        CLSID shell{};
+        if (FAILED(CLSIDFromProgID(L"WScript.Shell", &shell)) ||
+            FAILED(CoRegisterClassObject(shell, &m_factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie))) {
+            CoUninitialize();
+            throw std::runtime_error("cannot stand in for WScript.Shell");
+        }
+    }
+    ~StandInShell()
+    {
+        CoRevokeClassObject(m_cookie);
+        CoUninitialize();
+    }
+    StandInShell(const StandInShell&) = delete;
+    StandInShell& operator=(const StandInShell&) = delete;
+
+    // "Member(argument, ...)" for a call, "Member=value" for a property set.
+    const std::vector<std::string>& calls() const { return m_calls; }
+
+private:
+    enum class Kind { Shell, Folders, Shortcut };
+
+    class Object final : public IDispatch {
+    public:
+        Object(StandInShell& owner, Kind kind) : m_owner(owner), m_kind(kind) {}
+
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
+        {
+            if (id != IID_IUnknown && id != IID_IDispatch) {
+                *object = nullptr;
+                return E_NOINTERFACE;
+            }
+            *object = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+        ULONG STDMETHODCALLTYPE Release() override
+        {
+            const ULONG left = --m_references;
+            if (left == 0)
+                delete this;
+            return left;
+        }
+        HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
+        {
+            *count = 0;
+            return S_OK;
+        }
+        HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
+        {
+            const std::vector<std::wstring>& known = members();
+            for (UINT i = 0; i < count; ++i) {
+                const auto found = std::find(known.begin(), known.end(), names[i]);
+                if (found == known.end())
+                    return DISP_E_UNKNOWNNAME;
+                ids[i] = DISPID(found - known.begin()) + 1;
+            }
+            return S_OK;
+        }
+        HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                                         EXCEPINFO*, UINT*) override
+        {
+            const std::vector<std::wstring>& known = members();
+            const std::string member = id == DISPID_VALUE ? std::string("Item")
+                                       : id >= 1 && std::size_t(id) <= known.size()
+                                           ? testing::utf8FromWide(known[std::size_t(id) - 1])
+                                           : std::string();
+            if (member.empty())
+                return DISP_E_MEMBERNOTFOUND;
+            // The arguments come last first.
+            std::vector<std::string> arguments;
+            for (UINT i = parameters->cArgs; i-- > 0;) {
+                const VARIANT& v = parameters->rgvarg[i];
+                arguments.push_back(v.vt == VT_BSTR ? testing::utf8FromWide(v.bstrVal ? v.bstrVal : L"")
+                                    : v.vt == VT_I4 ? std::to_string(v.lVal)
+                                                    : "(variant " + std::to_string(v.vt) + ")");
+            }
+            std::string call = member;
+            if (flags & DISPATCH_PROPERTYPUT) {
+                call += "=" + (arguments.empty() ? std::string() : arguments.front());
+            } else {
+                call += "(";
+                for (std::size_t i = 0; i < arguments.size(); ++i)
+                    call += (i ? ", " : "") + arguments[i];
+                call += ")";
+            }
+            m_owner.m_calls.push_back(call);
+
+            if (result && m_kind == Kind::Shell && member == "SpecialFolders") {
+                result->vt = VT_DISPATCH;
+                result->pdispVal = new Object(m_owner, Kind::Folders);
+            } else if (result && m_kind == Kind::Shell && member == "CreateShortcut") {
+                result->vt = VT_DISPATCH;
+                result->pdispVal = new Object(m_owner, Kind::Shortcut);
+            } else if (result && m_kind == Kind::Folders) {
+                result->vt = VT_BSTR;
+                result->bstrVal = SysAllocString(testing::wideFromUtf8(m_owner.m_desktop).c_str());
+            }
+            return S_OK;
+        }
+
+    private:
+        const std::vector<std::wstring>& members() const
+        {
+            static const std::vector<std::wstring> shell{L"SpecialFolders", L"CreateShortcut"};
+            static const std::vector<std::wstring> folders{};
+            static const std::vector<std::wstring> shortcut{L"Description", L"TargetPath", L"WindowStyle",
+                                                            L"WorkingDirectory", L"Save"};
+            return m_kind == Kind::Shell ? shell : m_kind == Kind::Folders ? folders : shortcut;
+        }
+
+        StandInShell& m_owner;
+        Kind m_kind;
+        ULONG m_references = 1;
+    };
+
+    class Factory final : public IClassFactory {
+    public:
+        explicit Factory(StandInShell& owner) : m_owner(owner) {}
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
+        {
+            if (id != IID_IUnknown && id != IID_IClassFactory) {
+                *object = nullptr;
+                return E_NOINTERFACE;
+            }
+            *object = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        // Lives as long as the stand-in, which revokes it.
+        ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+        ULONG STDMETHODCALLTYPE Release() override { return 1; }
+        HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID id, void** object) override
+        {
+            *object = nullptr;
+            if (outer)
+                return CLASS_E_NOAGGREGATION;
+            auto* shell = new Object(m_owner, Kind::Shell);
+            const HRESULT result = shell->QueryInterface(id, object);
+            shell->Release();
+            return result;
+        }
+        HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+    private:
+        StandInShell& m_owner;
+    };
+
+    std::string m_desktop;
+    std::vector<std::string> m_calls;
+    Factory m_factory{*this};
+    DWORD m_cookie = 0;
+};
 
 std::string desktopFolder()
 {
@@ -95,16 +265,38 @@ TEST_F(ShortcutTest, secondClickAfterTheProgramMovedRewritesTheOneShortcut)
     EXPECT_EQ(link.description, "Quorrin");
 }
 
-TEST_F(ShortcutTest, targetOutsideTheAnsiCodePageIsKeptWhole)
+TEST_F(ShortcutTest, targetOutsideTheAnsiCodePageIsKeptWholeInTheShortcutFile)
 {
     if (testing::runsOnWine())
-        GTEST_SKIP() << "Wine writes a shortcut's target in the ANSI code page only, so these letters become '?'";
+        GTEST_SKIP() << "Wine writes a shortcut's target in the ANSI code page only, so these letters become '?'; "
+                        "targetOutsideTheAnsiCodePage_reachesTheScriptingShellWhole shows what the program hands it";
     const std::string folder = scratch.path().string() + "\\\u0422\u0430\u0431\u043B\u0438\u0446\u0430 \u03B1";
     installProgram(folder);
     programFolder = folder;
     click("CmdShortcut");
     ASSERT_TRUE(toolkit.messages.empty()) << toolkit.messages.front();
     EXPECT_EQ(parseShellLink(readFileBytes(shortcut)).targetPath, folder + "\\Trevnik.exe");
+}
+
+TEST_F(ShortcutTest, targetOutsideTheAnsiCodePage_reachesTheScriptingShellWhole)
+{
+    const std::string folder = scratch.path().string() + "\\\u0422\u0430\u0431\u043B\u0438\u0446\u0430 \u03B1";
+    installProgram(folder);
+    programFolder = folder;
+    const StandInShell shell(desktop);
+    click("CmdShortcut");
+    ASSERT_TRUE(toolkit.messages.empty()) << toolkit.messages.front();
+    const std::vector<std::string> expected{
+        "SpecialFolders()",
+        "Item(Desktop)",
+        "CreateShortcut(" + shortcut + ")",
+        "Description=Quorrin",
+        "TargetPath=" + folder + "\\Trevnik.exe",
+        "WindowStyle=3",
+        "WorkingDirectory=" + desktop,
+        "Save()",
+    };
+    EXPECT_EQ(shell.calls(), expected);
 }
 
 TEST_F(ShortcutTest, programStartedThroughTheShortcutKeepsItsScoresBesideItself)
