@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -416,28 +415,46 @@ TEST_F(AccessibilityTest, sponsorPictures_areNamedAfterTheSiteTheirOwnClickOpens
     }
 }
 
-TEST_F(AccessibilityTest, sponsorPictures_areNamedAsTheLayoutNamesThemWithAGraphicOrStaticRole)
+// The sponsor pictures' specs in the main window's layout.
+std::vector<ui::ControlSpec> sponsorPictures()
+{
+    std::vector<ui::ControlSpec> pictures;
+    for (const ui::ControlSpec& c : windows::frmAppLayout().controls)
+        if (c.name == "MobPic" || c.name == "AmazonPic" || c.name == "WorksPic")
+            pictures.push_back(c);
+    return pictures;
+}
+
+TEST_F(AccessibilityTest, sponsorPictures_areNamedAsTheLayoutNamesThem_byStaticWindows)
 {
     TrevnikProcess program(exe, scratch.path().string());
     program.frmApp();
-    const auto& controls = windows::frmAppLayout().controls;
-    for (const char* name : {"MobPic", "AmazonPic", "WorksPic"}) {
-        SCOPED_TRACE(name);
-        const auto spec = std::find_if(controls.begin(), controls.end(), [&](const auto& c) { return c.name == name; });
-        ASSERT_NE(spec, controls.end());
+    const std::vector<ui::ControlSpec> pictures = sponsorPictures();
+    ASSERT_EQ(pictures.size(), 3u);
+    for (const ui::ControlSpec& spec : pictures) {
+        SCOPED_TRACE(spec.name);
         // An empty name would match a picture that says nothing.
-        ASSERT_FALSE(spec->accessible.name.empty());
-        const Spoken picture = spokenOfWindow(program.control(name));
-        EXPECT_EQ(picture.name, spec->accessible.name);
-        // Wine 8's oleacc knows no STATIC: every window but an edit gets
-        // its client object's generic role, ROLE_SYSTEM_CLIENT. Windows'
-        // oleacc has a proxy for the class, which says static text or
-        // graphic.
-        if (testing::runsOnWine())
-            EXPECT_EQ(picture.role, ROLE_SYSTEM_CLIENT) << roleName(picture.role);
-        else
-            EXPECT_TRUE(picture.role == ROLE_SYSTEM_GRAPHIC || picture.role == ROLE_SYSTEM_STATICTEXT)
-                << roleName(picture.role);
+        ASSERT_FALSE(spec.accessible.name.empty());
+        const HWND picture = program.control(spec.name);
+        EXPECT_EQ(spokenOfWindow(picture).name, spec.accessible.name);
+        // What Windows' oleacc gives the role of static text or a graphic,
+        // and the toolkit annotates with no role of its own (its tests).
+        EXPECT_EQ(testing::className(picture), "Static");
+    }
+}
+
+TEST_F(AccessibilityTest, sponsorPictures_haveAGraphicOrStaticTextRole)
+{
+    if (testing::runsOnWine())
+        GTEST_SKIP() << "Wine 8's oleacc knows no Static window: every window but an edit has its client "
+                        "object's role, ROLE_SYSTEM_CLIENT; sponsorPictures_areNamedAsTheLayoutNamesThem_byStaticWindows "
+                        "shows the class that Windows' oleacc reads the role from";
+    TrevnikProcess program(exe, scratch.path().string());
+    program.frmApp();
+    for (const ui::ControlSpec& spec : sponsorPictures()) {
+        SCOPED_TRACE(spec.name);
+        const long role = spokenOfWindow(program.control(spec.name)).role;
+        EXPECT_TRUE(role == ROLE_SYSTEM_GRAPHIC || role == ROLE_SYSTEM_STATICTEXT) << roleName(role);
     }
 }
 
