@@ -4,19 +4,19 @@
 
 #include "platform/Random.h"
 #include "platform/ScriptingShell.h"
-#include "windows/Application.h"
+#include "screens/Application.h"
 
 #include <utility>
 
 #ifdef _WIN32
 #include "platform/UrlOpener.h"
-#include "platform/win32/Win32Toolkit.h"
-#include "platform/win32/WinGameGuard.h"
+#include "ui/win32/Win32Toolkit.h"
+#include "ui/win32/Win32GameGuard.h"
 #else
-#include "platform/qt/FontWarmUp.h"
-#include "platform/qt/QtGameGuard.h"
-#include "platform/qt/QtToolkit.h"
-#include "platform/qt/QtUrlOpener.h"
+#include "ui/qt/FontWarmUp.h"
+#include "ui/qt/QtGameGuard.h"
+#include "ui/qt/QtToolkit.h"
+#include "ui/qt/QtUrlOpener.h"
 
 #include <QApplication>
 #endif
@@ -26,10 +26,10 @@ namespace {
 using namespace trevnik;
 
 template <typename Toolkit>
-int play(Toolkit& toolkit, platform::UrlOpener& opener, platform::GameGuardFactory claimFolder)
+int play(Toolkit& toolkit, platform::UrlOpener& opener, ui::GameGuardFactory claimFolder)
 {
     platform::RandomGenerator random;
-    windows::Application program(
+    screens::Application program(
         toolkit, quiz::systemServices(random),
         platform::createScriptingShell, opener, std::move(claimFolder));
     program.start();
@@ -41,17 +41,17 @@ int play(Toolkit& toolkit, platform::UrlOpener& opener, platform::GameGuardFacto
 #ifdef _WIN32
 int main()
 {
-    platform::win32::Win32Toolkit toolkit;
-    return play(toolkit, platform::shellUrlOpener(), platform::win32::claimProgramFolder);
+    ui::win32::Win32Toolkit toolkit;
+    return play(toolkit, platform::shellUrlOpener(), ui::win32::claimProgramFolder);
 }
 #else
 int main(int argc, char* argv[])
 {
-    platform::qt::FontWarmUp fonts;
+    ui::qt::FontWarmUp fonts;
     QApplication application(argc, argv);
     fonts.wait();
-    platform::qt::QtToolkit toolkit;
-    platform::qt::QtUrlOpener opener;
-    return play(toolkit, opener, platform::qt::claimProgramFolder);
+    ui::qt::QtToolkit toolkit;
+    ui::qt::QtUrlOpener opener;
+    return play(toolkit, opener, ui::qt::claimProgramFolder);
 }
 #endif

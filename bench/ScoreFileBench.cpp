@@ -205,7 +205,7 @@ void loadScores(benchmark::State& state, Write write)
     write(folder.file("MultData.txt"));
     testing::FakeForm form{testing::gameControlNames()};
     platform::RandomGenerator random;
-    quiz::ModMacros macros(quiz::Services{platform::systemFileOps(), random, [] { return std::string(); },
+    quiz::QuizState macros(quiz::Services{platform::systemFileOps(), random, [] { return std::string(); },
                                           [] { return std::string(); }});
     macros.ScoreFolder = folder.path().string() + "/";
     macros.ScoreFileName = "MultData.txt";
@@ -232,7 +232,7 @@ void BM_SetScoreFolderBesideTheProgram(benchmark::State& state)
     testing::ScratchFolder folder;
     testing::writeBytes(folder.file("MultData.txt"), normalScoreFile());
     platform::RandomGenerator random;
-    quiz::ModMacros macros(quiz::Services{platform::systemFileOps(), random, [] { return std::string(); },
+    quiz::QuizState macros(quiz::Services{platform::systemFileOps(), random, [] { return std::string(); },
                                           [] { return std::string(); }, [] { return std::string("unused"); }});
     macros.ProgramFolder = folder.path().string() + "/";
     macros.ScoreFileName = "MultData.txt";

@@ -33,15 +33,15 @@ void Game::placeScoreFile()
     m_macros.SetScoreFolder();
 }
 
-void Game::startUp(ui::Form& frmApp)
+void Game::startUp(ui::Form& mainWindow)
 {
-    m_macros.attach(frmApp);
+    m_macros.attach(mainWindow);
     // The name the program really has, so that a renamed copy still gets a
     // shortcut that starts it.
     m_macros.ProgramFileName = m_macros.services().programFileName();
     if (!openScoresOnceFree())
         return;
-    frmApp.control("LblCopyright").setText(std::string("\u00A9 ") + settings::kCopyrightHolder);
+    mainWindow.control("LblCopyright").setText(std::string("\u00A9 ") + settings::kCopyrightHolder);
 }
 
 // A game begun without the scores could save none of its answers; so while
@@ -123,8 +123,8 @@ void Game::saveAnswer()
 
 void Game::chooseTable(int table)
 {
-    ModMacros& m = m_macros;
-    ui::Form& form = m.frmApp();
+    QuizState& m = m_macros;
+    ui::Form& form = m.mainWindow();
     m.TableNumber = table;
     m.NewMultiplier();
     m.ExpectedAnswer = m.Multiplier * m.TableNumber;
@@ -140,8 +140,8 @@ void Game::chooseTable(int table)
 
 void Game::submitAnswer()
 {
-    ModMacros& m = m_macros;
-    ui::Form& form = m.frmApp();
+    QuizState& m = m_macros;
+    ui::Form& form = m.mainWindow();
     ui::Control& answerBox = form.control("TxtAnswer");
     try {
         const std::string score = cellName("LblS", m.TableNumber);

@@ -3,7 +3,7 @@
 // answer, and save-and-exit. The window only forwards its events here; every
 // caption and message of the game comes from this file's implementation.
 
-#include "quiz/ModMacros.h"
+#include "quiz/QuizState.h"
 
 #include <functional>
 #include <string_view>
@@ -14,14 +14,14 @@ class Game {
 public:
     Game(ui::Toolkit& toolkit, Services services);
 
-    ModMacros& macros() { return m_macros; }
+    QuizState& macros() { return m_macros; }
 
     // Where the scores live: the file name, the program's folder and the
     // score folder. Start-up does it too; the program asks first, since its
     // one game per folder is that folder's.
     void placeScoreFile();
     // Load of the main window.
-    void startUp(ui::Form& frmApp);
+    void startUp(ui::Form& mainWindow);
     // "Save and Exit".
     void saveAndExit();
     // The player closes the main window; false keeps it open.
@@ -43,7 +43,7 @@ private:
     bool saveBeforeLeaving();
 
     ui::Toolkit& m_toolkit;
-    ModMacros m_macros;
+    QuizState m_macros;
     // The player was told that the score is saved with the next answer, and
     // no save has succeeded since.
     bool m_toldSavedLater = false;

@@ -8,10 +8,10 @@
 #include "desktop/Links.h"
 #include "platform/FileOps.h"
 #include "platform/Random.h"
-#include "platform/qt/QtToolkit.h"
+#include "ui/qt/QtToolkit.h"
 #include "quiz/Game.h"
-#include "windows/FrmApp.h"
-#include "windows/FrmInst.h"
+#include "screens/MainWindow.h"
+#include "screens/InstructionsWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -72,10 +72,10 @@ protected:
         game = std::make_unique<quiz::Game>(
             toolkit, quiz::Services{platform::systemFileOps(), random, [this] { return folder.path().string(); },
                                     [] { return std::string("Trevnik"); }});
-        windows::FrmAppActions actions;
+        screens::MainWindowActions actions;
         actions.openLink = [this](const std::string& control) { desktop::openLink(opener, control); };
-        auto& created = toolkit.createForm(windows::frmAppLayout(), windows::frmAppEvents(*game, std::move(actions)));
-        form = &dynamic_cast<platform::qt::QtForm&>(created);
+        auto& created = toolkit.createForm(screens::mainWindowLayout(), screens::mainWindowEvents(*game, std::move(actions)));
+        form = &dynamic_cast<ui::qt::QtForm&>(created);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form->window()));
         ASSERT_FALSE(form->drawsControls());
@@ -109,10 +109,10 @@ protected:
     Listener listener;
     testing::FakeUrlOpener opener;
     ScratchFolder folder;
-    platform::qt::QtToolkit toolkit;
+    ui::qt::QtToolkit toolkit;
     platform::RandomGenerator random;
     std::unique_ptr<quiz::Game> game;
-    platform::qt::QtForm* form = nullptr;
+    ui::qt::QtForm* form = nullptr;
 };
 
 TEST_F(AccessibleWindowTest, questionNamesTheAnswerBoxInWordsAsTheFocusArrives)
@@ -262,8 +262,8 @@ TEST_F(AccessibleWindowTest, screenReaderArrivingAfterTheWindowIsActiveHearsItAc
 
 TEST_F(AccessibleWindowTest, instructionsWindowIsReadOutAsADialogOfItsText)
 {
-    ui::Form& created = toolkit.createForm(windows::frmInstLayout(), windows::frmInstEvents({}));
-    auto& inst = dynamic_cast<platform::qt::QtForm&>(created);
+    ui::Form& created = toolkit.createForm(screens::instructionsWindowLayout(), screens::instructionsWindowEvents({}));
+    auto& inst = dynamic_cast<ui::qt::QtForm&>(created);
     inst.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(inst.window()));
 

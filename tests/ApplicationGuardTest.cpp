@@ -7,9 +7,9 @@
 
 #include "platform/Error.h"
 #include "platform/FileOps.h"
-#include "platform/GameGuard.h"
+#include "ui/GameGuard.h"
 #include "platform/Random.h"
-#include "windows/Application.h"
+#include "screens/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +37,11 @@ struct GuardLog {
     bool holding = false;
 };
 
-class FakeGuard : public platform::GameGuard {
+class FakeGuard : public ui::GameGuard {
 public:
     explicit FakeGuard(GuardLog& log) : m_log(log) { m_log.holding = true; }
     ~FakeGuard() override { m_log.holding = false; }
-    void watch(ui::Form& frmApp) override { m_log.watched = &frmApp; }
+    void watch(ui::Form& mainWindow) override { m_log.watched = &mainWindow; }
 
 private:
     GuardLog& m_log;
@@ -51,7 +51,7 @@ enum class Claim { Held, HeldElsewhere, NotSetUp, Throws };
 
 class ApplicationGuardTest : public ::testing::Test {
 protected:
-    std::unique_ptr<windows::Application> makeProgram(Claim claim, bool installed = false)
+    std::unique_ptr<screens::Application> makeProgram(Claim claim, bool installed = false)
     {
         quiz::Services services{files, random, [this] { return folder.path().string(); },
                                 [] { return std::string("Trevnik"); }};
@@ -60,10 +60,10 @@ protected:
             return userFolder;
         };
         services.installed = [installed] { return installed; };
-        return std::make_unique<windows::Application>(
+        return std::make_unique<screens::Application>(
             toolkit, std::move(services), platform::ScriptingShellFactory{}, opener, [this, claim](const std::string& programFolder) {
                 log.claimed.push_back(programFolder);
-                platform::GuardClaim result;
+                ui::GuardClaim result;
                 switch (claim) {
                 case Claim::Held:
                     result.guard = std::make_unique<FakeGuard>(log);
@@ -114,13 +114,13 @@ TEST_F(ApplicationGuardTest, installedProgram_isOneGamePerUserScoreFolder)
 TEST_F(ApplicationGuardTest, firstStart_holdsTheFolderUntilTheMainWindowUnloads)
 {
     auto program = makeProgram(Claim::Held);
-    ui::Form* frmApp = program->start();
+    ui::Form* mainWindow = program->start();
     ASSERT_EQ(toolkit.forms.size(), 1u);
-    EXPECT_EQ(frmApp, toolkit.forms[0].get());
+    EXPECT_EQ(mainWindow, toolkit.forms[0].get());
     EXPECT_FALSE(toolkit.ended);
     // Watched once shown, so that a start during the start-up's message boxes
     // does not show the window early.
-    EXPECT_EQ(log.watched, frmApp);
+    EXPECT_EQ(log.watched, mainWindow);
     EXPECT_EQ(toolkit.forms[0]->shows, 1);
     EXPECT_TRUE(log.holding);
 
@@ -128,7 +128,7 @@ TEST_F(ApplicationGuardTest, firstStart_holdsTheFolderUntilTheMainWindowUnloads)
     ASSERT_EQ(toolkit.forms.size(), 2u);
     toolkit.events[0].unloaded();
     EXPECT_FALSE(log.holding) << "the open instructions window keeps the folder held";
-    EXPECT_NE(program->frmInst(), nullptr);
+    EXPECT_NE(program->instructionsWindow(), nullptr);
 }
 
 TEST_F(ApplicationGuardTest, guardThatCannotBeSetUp_letsTheGameStart)
@@ -151,7 +151,7 @@ TEST_F(ApplicationGuardTest, guardThatCannotBeSetUp_letsTheGameStart)
 
 TEST_F(ApplicationGuardTest, withoutAGuardFactory_everyStartIsAGame)
 {
-    windows::Application program(toolkit,
+    screens::Application program(toolkit,
                                  quiz::Services{files, random, [this] { return folder.path().string(); },
                                                 [] { return std::string("Trevnik"); }},
                                  platform::ScriptingShellFactory{}, opener);

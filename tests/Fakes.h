@@ -3,7 +3,7 @@
 // logic behind the windows.
 
 #include "platform/Error.h"
-#include "platform/Toolkit.h"
+#include "ui/Toolkit.h"
 
 #include <filesystem>
 #include <fstream>

@@ -6,10 +6,10 @@
 
 #include "platform/FileOps.h"
 #include "platform/Random.h"
-#include "platform/qt/QtToolkit.h"
+#include "ui/qt/QtToolkit.h"
 #include "quiz/Game.h"
-#include "windows/FrmApp.h"
-#include "windows/FrmInst.h"
+#include "screens/MainWindow.h"
+#include "screens/InstructionsWindow.h"
 
 #include <QApplication>
 #include <QImage>
@@ -55,7 +55,7 @@ protected:
     // widgets and once after.
     void expectSameFrames(ui::Form& created, const ui::FormLayout& layout)
     {
-        auto& form = dynamic_cast<platform::qt::QtForm&>(created);
+        auto& form = dynamic_cast<ui::qt::QtForm&>(created);
         form.show();
         ASSERT_TRUE(form.drawsControls());
         const QImage first = form.window()->grab().toImage();
@@ -68,7 +68,7 @@ protected:
     }
 
     ScratchFolder folder;
-    platform::qt::QtToolkit toolkit;
+    ui::qt::QtToolkit toolkit;
     platform::RandomGenerator random;
 };
 
@@ -79,8 +79,8 @@ TEST_F(FirstFrameTest, mainWindowWithItsScoresIsWhatItsWidgetsThenDraw)
     quiz::Game game(toolkit, quiz::Services{platform::systemFileOps(), random,
                                             [this] { return folder.path().string(); },
                                             [] { return std::string("Trevnik"); }});
-    expectSameFrames(toolkit.createForm(windows::frmAppLayout(), windows::frmAppEvents(game, {})),
-                     windows::frmAppLayout());
+    expectSameFrames(toolkit.createForm(screens::mainWindowLayout(), screens::mainWindowEvents(game, {})),
+                     screens::mainWindowLayout());
 }
 
 // A text box with the focus draws its frame and cursor as such, and one with
@@ -104,7 +104,7 @@ TEST_F(FirstFrameTest, textBoxesWithTheFocusOrWithTextHaveTheirWidgetsFromTheSta
     }
     ui::FormEvents events;
     events.load = [](ui::Form& form) { form.control("Filled").setText("42"); };
-    auto& form = dynamic_cast<platform::qt::QtForm&>(toolkit.createForm(layout, std::move(events)));
+    auto& form = dynamic_cast<ui::qt::QtForm&>(toolkit.createForm(layout, std::move(events)));
     form.show();
     ASSERT_TRUE(form.drawsControls());
     std::map<QString, QString> boxes;
@@ -125,8 +125,8 @@ TEST_F(FirstFrameTest, aKeyBeforeTheFirstFrameReachesTheFocusedControl)
     quiz::Game game(toolkit, quiz::Services{platform::systemFileOps(), random,
                                             [this] { return folder.path().string(); },
                                             [] { return std::string("Trevnik"); }});
-    auto& form = dynamic_cast<platform::qt::QtForm&>(
-        toolkit.createForm(windows::frmAppLayout(), windows::frmAppEvents(game, {})));
+    auto& form = dynamic_cast<ui::qt::QtForm&>(
+        toolkit.createForm(screens::mainWindowLayout(), screens::mainWindowEvents(game, {})));
     form.show();
     ASSERT_TRUE(form.drawsControls());
     // Sent straight to the native window, ahead of its first exposure.
@@ -139,8 +139,8 @@ TEST_F(FirstFrameTest, aKeyBeforeTheFirstFrameReachesTheFocusedControl)
 
 TEST_F(FirstFrameTest, instructionsAreWhatTheirWidgetsThenDraw)
 {
-    expectSameFrames(toolkit.createForm(windows::frmInstLayout(), windows::frmInstEvents({})),
-                     windows::frmInstLayout());
+    expectSameFrames(toolkit.createForm(screens::instructionsWindowLayout(), screens::instructionsWindowEvents({})),
+                     screens::instructionsWindowLayout());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "platform/Random.h"
 #include "platform/ScriptingShell.h"
 #include "quiz/Game.h"
-#include "windows/Application.h"
+#include "screens/Application.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -59,7 +59,7 @@ public:
 private:
     platform::RandomGenerator m_random;
     testing::FakeUrlOpener m_opener;  // no link is ever clicked
-    windows::Application m_app;
+    screens::Application m_app;
     testing::FakeToolkit& m_toolkit;
 };
 

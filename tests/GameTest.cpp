@@ -52,7 +52,7 @@ protected:
 
     std::string scoreFile() const { return folder.file("MultData.txt"); }
     std::string cell(const std::string& prefix, int table) { return form[prefix + std::to_string(table)].value; }
-    quiz::ModMacros& m() { return game->macros(); }
+    quiz::QuizState& m() { return game->macros(); }
 
     void answer(const std::string& text)
     {

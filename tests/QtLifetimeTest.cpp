@@ -3,7 +3,7 @@
 // window, while the program's own unload and end do not ask; a real box
 // answers with the button pressed.
 
-#include "platform/qt/QtToolkit.h"
+#include "ui/qt/QtToolkit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,8 +18,8 @@
 namespace trevnik {
 namespace {
 
-using platform::qt::QtForm;
-using platform::qt::QtToolkit;
+using ui::qt::QtForm;
+using ui::qt::QtToolkit;
 
 ui::FormLayout smallWindow(const std::string& name)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// Linux's side of the game guard (platform/GameGuard.h): a listening socket in
+// Linux's side of the game guard (ui/GameGuard.h): a listening socket in
 // the abstract namespace, named after the user and the device and inode of the
 // program folder. The kernel frees the name with the socket's last descriptor,
 // so a game that crashes or is killed leaves nothing behind, and nothing is

@@ -9,8 +9,8 @@
 #include "platform/FileOps.h"
 #include "platform/Random.h"
 #include "platform/ScriptingShell.h"
-#include "platform/qt/QtToolkit.h"
-#include "windows/Application.h"
+#include "ui/qt/QtToolkit.h"
+#include "screens/Application.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -31,7 +31,7 @@ namespace trevnik {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::qt::QtForm;
+using ui::qt::QtForm;
 using testing::FakeUrlOpener;
 using testing::Message;
 using testing::readBytes;
@@ -52,14 +52,14 @@ protected:
             messages.push_back({std::string(text), std::string(title), style});
             return ui::kOk;
         });
-        program = std::make_unique<windows::Application>(
+        program = std::make_unique<screens::Application>(
             toolkit,
             quiz::Services{platform::systemFileOps(), random, [this] { return folder.file("program"); },
                            [] { return std::string("Trevnik"); }},
             platform::createScriptingShell, opener);
         fs::create_directories(folder.file("program"));
-        frmApp = &dynamic_cast<QtForm&>(*program->start());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frmApp->window()));
+        mainWindow = &dynamic_cast<QtForm&>(*program->start());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow->window()));
     }
 
     std::string home() const { return folder.file("home"); }
@@ -75,8 +75,8 @@ protected:
     // the focus.
     QtForm* openInstructions()
     {
-        click(frmApp, "CmdInst");
-        auto* form = dynamic_cast<QtForm*>(program->frmInst());
+        click(mainWindow, "CmdInst");
+        auto* form = dynamic_cast<QtForm*>(program->instructionsWindow());
         EXPECT_NE(form, nullptr);
         if (form) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(form->window()));
@@ -92,11 +92,11 @@ protected:
     {
         std::vector<std::string> state;
         for (const char* name : {"LblQuestion", "LblFeedback", "TxtAnswer"})
-            state.push_back(frmApp->control(name).text());
+            state.push_back(mainWindow->control(name).text());
         for (int n = 2; n <= 12; ++n) {
             for (const char* prefix : {"LblC", "LblI", "LblS"})
-                state.push_back(frmApp->control(prefix + std::to_string(n)).text());
-            const QWidget* score = frmApp->widget("LblS" + std::to_string(n));
+                state.push_back(mainWindow->control(prefix + std::to_string(n)).text());
+            const QWidget* score = mainWindow->widget("LblS" + std::to_string(n));
             state.push_back(score->palette().color(QPalette::WindowText).name().toStdString());
         }
         return state;
@@ -114,11 +114,11 @@ protected:
     ScopedEnv homeEnv{"HOME", home()};
     ScopedEnv configEnv{"XDG_CONFIG_HOME", std::nullopt};
     ScopedEnv dataEnv{"XDG_DATA_HOME", std::nullopt};
-    platform::qt::QtToolkit toolkit;
+    ui::qt::QtToolkit toolkit;
     platform::RandomGenerator random;
     FakeUrlOpener opener;
-    std::unique_ptr<windows::Application> program;
-    QtForm* frmApp = nullptr;
+    std::unique_ptr<screens::Application> program;
+    QtForm* mainWindow = nullptr;
     std::vector<Message> messages;
 };
 
@@ -200,11 +200,11 @@ TEST_F(ApplicationWindowTest, secondClickBringsTheOpenWindowBackAndMakesNoOther)
     ASSERT_NE(inst, nullptr);
     // Had Load run again, it would write the text over this.
     inst->control("Lbl1").setText("still the first window");
-    frmApp->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frmApp->window()));
+    mainWindow->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow->window()));
 
-    click(frmApp, "CmdInst");
-    EXPECT_EQ(program->frmInst(), inst);
+    click(mainWindow, "CmdInst");
+    EXPECT_EQ(program->instructionsWindow(), inst);
     EXPECT_TRUE(QTest::qWaitForWindowActive(inst->window()));
     EXPECT_EQ(instructionWindows(), 1);
     EXPECT_EQ(inst->control("Lbl1").text(), "still the first window");
@@ -227,12 +227,12 @@ TEST_F(ApplicationWindowTest, everyWayOfClosingUnloadsAndTheNextOpenWritesTheTex
         ASSERT_NE(inst, nullptr) << way.name;
         inst->control("Lbl1").setText("changed");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        ASSERT_EQ(program->frmInst(), inst) << "Escape closed it";
+        ASSERT_EQ(program->instructionsWindow(), inst) << "Escape closed it";
 
         QPointer<QWidget> window = inst->window();
         way.close(*inst);
         settle();
-        EXPECT_EQ(program->frmInst(), nullptr) << way.name;
+        EXPECT_EQ(program->instructionsWindow(), nullptr) << way.name;
         EXPECT_TRUE(window.isNull()) << way.name;
         EXPECT_EQ(instructionWindows(), 0) << way.name;
 
@@ -250,12 +250,12 @@ TEST_F(ApplicationWindowTest, saveAndExitEndsTheProgramWithTheInstructionsOpen)
     QtForm* inst = openInstructions();
     ASSERT_NE(inst, nullptr);
     QPointer<QWidget> window = inst->window();
-    click(frmApp, "CmdExit");
+    click(mainWindow, "CmdExit");
     settle();
     EXPECT_TRUE(toolkit.hasEnded());
     EXPECT_EQ(toolkit.exitCode(), 0);
     EXPECT_TRUE(window.isNull());
-    EXPECT_EQ(program->frmInst(), nullptr);
+    EXPECT_EQ(program->instructionsWindow(), nullptr);
     EXPECT_TRUE(fs::exists(folder.file("program/MultData.txt")));
 }
 
@@ -264,20 +264,20 @@ TEST_F(ApplicationWindowTest, gameGoesOnBesideTheInstructionsAndOutlivesTheMainW
     QtForm* inst = openInstructions();
     ASSERT_NE(inst, nullptr);
     // Modeless: the main window still plays.
-    click(frmApp, "Cmd7");
+    click(mainWindow, "Cmd7");
     const int product = program->game().macros().ExpectedAnswer;
-    QTest::keyClicks(frmApp->widget("TxtAnswer"), QString::number(product));
-    QTest::keyClick(frmApp->widget("TxtAnswer"), Qt::Key_Return);
-    EXPECT_EQ(frmApp->control("LblC7").text(), "1");
+    QTest::keyClicks(mainWindow->widget("TxtAnswer"), QString::number(product));
+    QTest::keyClick(mainWindow->widget("TxtAnswer"), Qt::Key_Return);
+    EXPECT_EQ(mainWindow->control("LblC7").text(), "1");
 
     // Closing the main window by its title bar leaves the program running
     // with the instructions; closing those too ends it.
     QObject context;
     QPointer<QWidget> instWindow = inst->window();
     bool instructionsStayed = false;
-    QTimer::singleShot(0, &context, [&] { frmApp->window()->close(); });
+    QTimer::singleShot(0, &context, [&] { mainWindow->window()->close(); });
     QTimer::singleShot(100, &context, [&] {
-        instructionsStayed = !instWindow.isNull() && instWindow->isVisible() && program->frmInst() == inst;
+        instructionsStayed = !instWindow.isNull() && instWindow->isVisible() && program->instructionsWindow() == inst;
         click(inst, "CmdClose");
     });
     QTimer::singleShot(5000, &context, [] { QCoreApplication::exit(99); });
@@ -289,7 +289,7 @@ TEST_F(ApplicationWindowTest, gameGoesOnBesideTheInstructionsAndOutlivesTheMainW
 TEST_F(ApplicationWindowTest, missingDesktopIsToldAndTheGameGoesOn)
 {
     fs::remove(home() + "/Desktop");
-    click(frmApp, "CmdShortcut");
+    click(mainWindow, "CmdShortcut");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Desktop shortcut");
     EXPECT_EQ(messages[0].style, ui::kCriticalStop);
@@ -297,13 +297,13 @@ TEST_F(ApplicationWindowTest, missingDesktopIsToldAndTheGameGoesOn)
     EXPECT_NE(messages[0].text.find("does not exist"), std::string::npos) << messages[0].text;
     EXPECT_FALSE(toolkit.hasEnded());
 
-    click(frmApp, "Cmd3");
+    click(mainWindow, "Cmd3");
     EXPECT_EQ(program->game().macros().TableNumber, 3);
 }
 
 TEST_F(ApplicationWindowTest, shortcutPointsAtTheProgramAndSaysNothing)
 {
-    click(frmApp, "CmdShortcut");
+    click(mainWindow, "CmdShortcut");
     EXPECT_TRUE(messages.empty());
     const std::string launcher = readBytes(home() + "/Desktop/Quorrin.desktop");
     EXPECT_NE(launcher.find("\nExec=\"" + folder.file("program") + "/Trevnik\"\n"), std::string::npos) << launcher;
@@ -312,9 +312,9 @@ TEST_F(ApplicationWindowTest, shortcutPointsAtTheProgramAndSaysNothing)
 
 TEST_F(ApplicationWindowTest, linksOpenTheirAddressesAndLeaveTheScoresAlone)
 {
-    click(frmApp, "Cmd4");
-    QTest::keyClicks(frmApp->widget("TxtAnswer"), QStringLiteral("1"));
-    QTest::keyClick(frmApp->widget("TxtAnswer"), Qt::Key_Return);
+    click(mainWindow, "Cmd4");
+    QTest::keyClicks(mainWindow->widget("TxtAnswer"), QStringLiteral("1"));
+    QTest::keyClick(mainWindow->widget("TxtAnswer"), Qt::Key_Return);
     const std::string scoreFile = folder.file("program/MultData.txt");
     const std::string savedScores = readBytes(scoreFile);
     const auto before = gameState();
@@ -324,14 +324,14 @@ TEST_F(ApplicationWindowTest, linksOpenTheirAddressesAndLeaveTheScoresAlone)
         opener.outcome = outcome;
         opener.addresses.clear();
         for (const char* name : {"AmazonPic", "MobPic", "WorksPic", "LblMailLink", "LblWebLink"})
-            click(frmApp, name);
+            click(mainWindow, name);
         const std::vector<std::string> expected = {settings::kLinkRetailer, settings::kLinkMob, settings::kLinkWorks,
                                                    settings::kLinkMail, settings::kLinkWeb};
         EXPECT_EQ(opener.addresses, expected);
     }
     // Nothing else on the window opens anything.
     for (const char* name : {"LblCopyright", "Label3(11)", "Label2", "LblS4"})
-        click(frmApp, name);
+        click(mainWindow, name);
     EXPECT_EQ(opener.addresses.size(), 5u);
 
     EXPECT_EQ(gameState(), before);

@@ -396,8 +396,8 @@ protected:
 TEST_F(GameGuardProgramTest, laterStartOfTheFolder_bringsItsGameForwardAndMakesNoWindow)
 {
     pid_t first = -1;
-    const xcb_window_t frmApp = startGame(game() + "/Trevnik", first);
-    ASSERT_NE(frmApp, XCB_NONE);
+    const xcb_window_t mainWindow = startGame(game() + "/Trevnik", first);
+    ASSERT_NE(mainWindow, XCB_NONE);
     chooseTableTwo();
     answerWrong(game(), 2, 1);
 
@@ -420,8 +420,8 @@ TEST_F(GameGuardProgramTest, laterStartOfTheFolder_bringsItsGameForwardAndMakesN
     for (const Start& s : starts) {
         SCOPED_TRACE(s.how);
         if (s.minimised) {
-            xdotool({"windowminimize", std::to_string(frmApp)});
-            ASSERT_TRUE(waitFor([&] { return x.minimised(frmApp); }));
+            xdotool({"windowminimize", std::to_string(mainWindow)});
+            ASSERT_TRUE(waitFor([&] { return x.minimised(mainWindow); }));
         }
         xdotool({"windowactivate", std::to_string(copyWindow)});
         ASSERT_TRUE(waitFor([&] { return x.focus() == copyWindow; }));
@@ -434,8 +434,8 @@ TEST_F(GameGuardProgramTest, laterStartOfTheFolder_bringsItsGameForwardAndMakesN
         EXPECT_EQ(x.newWindowsMapped(), std::vector<xcb_window_t>{});
         // Forward, restored, with the focus back in the answer box: the next
         // answer typed is the first game's, which counts and saves it.
-        EXPECT_TRUE(waitFor([&] { return x.focus() == frmApp; }));
-        EXPECT_FALSE(x.minimised(frmApp));
+        EXPECT_TRUE(waitFor([&] { return x.focus() == mainWindow; }));
+        EXPECT_FALSE(x.minimised(mainWindow));
         answerWrong(game(), 2, ++expected);
     }
     EXPECT_EQ(incorrect(scratch.file("copy"), 2), 0);
@@ -459,8 +459,8 @@ TEST_F(GameGuardProgramTest, afterTheGameIsKilled_aStartRunsAtOnceWithEveryAnswe
     // Its own window: it read both answers, since its next save keeps them.
     const auto asked = std::chrono::steady_clock::now();
     pid_t next = -1;
-    const xcb_window_t frmApp = startGame(game() + "/Trevnik", next);
-    ASSERT_NE(frmApp, XCB_NONE);
+    const xcb_window_t mainWindow = startGame(game() + "/Trevnik", next);
+    ASSERT_NE(mainWindow, XCB_NONE);
     EXPECT_LT(millisecondsSince(asked), kAnsweredWithin.count())
         << "the start waited the guard's wait out before it played";
     chooseTableTwo();
@@ -474,19 +474,19 @@ TEST_F(GameGuardProgramTest, afterTheGameIsKilled_aStartRunsAtOnceWithEveryAnswe
     ASSERT_EQ(waitEnded(later), 0);
     EXPECT_LT(millisecondsSince(laterAsked), kAnsweredWithin.count()) << "the later start waited out its answer";
     EXPECT_EQ(x.newWindowsMapped(), std::vector<xcb_window_t>{});
-    EXPECT_TRUE(waitFor([&] { return x.focus() == frmApp; }));
+    EXPECT_TRUE(waitFor([&] { return x.focus() == mainWindow; }));
 }
 
 TEST_F(GameGuardProgramTest, mainWindowClosedWithTheInstructionsOpen_aStartOpensItsOwnMainWindow)
 {
     pid_t first = -1;
-    const xcb_window_t frmApp = startGame(game() + "/Trevnik", first);
-    ASSERT_NE(frmApp, XCB_NONE);
+    const xcb_window_t mainWindow = startGame(game() + "/Trevnik", first);
+    ASSERT_NE(mainWindow, XCB_NONE);
     // "Playing instructions", at 4800,120 twips, 3975 by 615.
-    xdotool({"mousemove", "--window", std::to_string(frmApp), "452", "28", "click", "1"});
+    xdotool({"mousemove", "--window", std::to_string(mainWindow), "452", "28", "click", "1"});
     ASSERT_TRUE(waitFor([&] { return x.window(first, "Instructions") != XCB_NONE; }));
 
-    x.requestClose(frmApp);
+    x.requestClose(mainWindow);
     ASSERT_TRUE(waitFor([&] { return x.windows(first, kTitle).empty(); }));
     EXPECT_NE(x.window(first, "Instructions"), XCB_NONE);
     EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the instructions window keeps the process running";

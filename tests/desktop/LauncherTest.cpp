@@ -4,7 +4,7 @@
 #include "Fakes.h"
 #include "ScopedEnv.h"
 
-#include "desktop/ModFunctions.h"
+#include "desktop/DesktopShortcut.h"
 #include "platform/Error.h"
 #include "platform/ScriptingShell.h"
 
@@ -205,7 +205,7 @@ protected:
 
     ScratchFolder folder;
     std::string programPath;
-    desktop::ModFunctions functions{programPath, platform::createScriptingShell};
+    desktop::DesktopShortcut functions{programPath, platform::createScriptingShell};
 
 private:
     ScopedEnv m_home;

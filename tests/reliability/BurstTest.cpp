@@ -3,13 +3,13 @@
 // them, must each count once, in the cells and in the score file.
 
 #include "platform/Random.h"
-#include "platform/qt/QtToolkit.h"
+#include "ui/qt/QtToolkit.h"
 #include "quiz/Game.h"
 #include "tests/FaultyFileOps.h"
 #include "tests/Fakes.h"
 #include "tests/reliability/Figures.h"
 #include "tests/reliability/ScoreTable.h"
-#include "windows/FrmApp.h"
+#include "screens/MainWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -34,7 +34,7 @@ TEST(BurstOfInput, everyQueuedEnterCountsOnceOnScreenAndInTheFile)
     stored[kTable - 2] = {"12345", "67", "12278"};
     testing::writeBytes(folder.file("MultData.txt"), testing::toText(stored));
 
-    platform::qt::QtToolkit toolkit;
+    ui::qt::QtToolkit toolkit;
     std::vector<testing::Message> messages;
     toolkit.setMessageBoxHook([&](std::string_view text, std::string_view title, int style) {
         messages.push_back({std::string(text), std::string(title), style});
@@ -44,8 +44,8 @@ TEST(BurstOfInput, everyQueuedEnterCountsOnceOnScreenAndInTheFile)
     testing::FaultyFileOps files;  // no faults: it only counts the saves
     quiz::Game game(toolkit, quiz::Services{files, random, [&] { return folder.path().string(); },
                                             [] { return std::string("Trevnik"); }});
-    auto& form = dynamic_cast<platform::qt::QtForm&>(
-        toolkit.createForm(windows::frmAppLayout(), windows::frmAppEvents(game, {})));
+    auto& form = dynamic_cast<ui::qt::QtForm&>(
+        toolkit.createForm(screens::mainWindowLayout(), screens::mainWindowEvents(game, {})));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.window()));
 

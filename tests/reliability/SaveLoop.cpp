@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         game.startUp(form);
         report("loaded " + encode(testing::cellsOf(form)));
 
-        quiz::ModMacros& m = game.macros();
+        quiz::QuizState& m = game.macros();
         // Steps of 1 to 1000000 make the file's length change as the counts
         // grow, so that a file cut short or written over in place would show.
         static constexpr double kSteps[] = {1, 10, 100, 1000, 10000, 100000, 1000000};

@@ -3,7 +3,7 @@
 // and a strict reader of the score file that accepts only what a complete save
 // writes.
 
-#include "platform/Toolkit.h"
+#include "ui/Toolkit.h"
 
 #include <charconv>
 #include <optional>

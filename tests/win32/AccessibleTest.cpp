@@ -3,7 +3,7 @@
 // that a recording annotator sees, since Wine makes no annotations itself.
 
 #include "platform/win32/WideText.h"
-#include "platform/win32/Win32Accessibility.h"
+#include "ui/win32/Win32Accessibility.h"
 #include "tests/win32/ToolkitTesting.h"
 
 #include <oleacc.h>
@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& out, const Note& n)
     return out << n.what << " " << n.window << " role " << n.role << " '" << n.text << "'";
 }
 
-class RecordingAnnotator : public platform::win32::Annotator {
+class RecordingAnnotator : public ui::win32::Annotator {
 public:
     explicit RecordingAnnotator(std::vector<Note>& notes) : m_notes(notes) {}
     void setRole(HWND window, long role) override { m_notes.push_back({"role", window, role, windowText(window)}); }

@@ -5,14 +5,14 @@
 
 #include "platform/FileOps.h"
 #include "platform/Random.h"
-#include "platform/win32/Resources.h"
-#include "platform/win32/Win32Controls.h"
-#include "platform/win32/Win32Resources.h"
+#include "ui/win32/ResourceIds.h"
+#include "ui/win32/Win32Control.h"
+#include "ui/win32/Win32Resources.h"
 #include "quiz/Game.h"
 #include "tests/Fakes.h"
 #include "tests/win32/ToolkitTesting.h"
-#include "windows/FrmApp.h"
-#include "windows/FrmInst.h"
+#include "screens/MainWindow.h"
+#include "screens/InstructionsWindow.h"
 
 #include <gtest/gtest.h>
 #include <trevnik/Settings.h>
@@ -245,7 +245,7 @@ TEST_F(LayoutTest, controls_areTheSystemsOwnWindowsAtTheirPlaces)
         SCOPED_TRACE(c.name);
         const HWND w = widget(c.name);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(GetDlgCtrlID(w), platform::win32::kFirstControlId + int(i));
+        EXPECT_EQ(GetDlgCtrlID(w), ui::win32::kFirstControlId + int(i));
         EXPECT_TRUE(IsWindowVisible(w));
         RECT want = expectedPlace(c.rect, dpi);
         if (c.kind == ControlKind::Line)
@@ -326,7 +326,7 @@ TEST_F(LayoutTest, rightAlignedCaption_keepsTheWidthOfItsTrailingBlank)
     const Capture shot = captureOwnWindow(form->window());
     ASSERT_FALSE(shot.pixels.empty());
     const RECT r = place("LblRight");
-    const COLORREF back = platform::win32::colourRef(kBack);
+    const COLORREF back = ui::win32::colourRef(kBack);
     const int lineTop = place("Line2").top;  // crosses the label
     int inkRight = -1;
     for (int x = r.right - 1; x >= r.left && inkRight < 0; --x) {
@@ -347,7 +347,7 @@ TEST_F(LayoutTest, colours_fillTheFormAndEachControl_andLinesLieAboveLabels)
 {
     const Capture shot = captureOwnWindow(form->window());
     ASSERT_FALSE(shot.pixels.empty());
-    using platform::win32::colourRef;
+    using ui::win32::colourRef;
     // Far from every control.
     EXPECT_EQ(colourAt(shot, shot.width - 2, shot.height - 2), colourRef(kBack));
     EXPECT_EQ(pixel(shot, "LblAmp", -2, 1), colourRef(kGreen));
@@ -377,7 +377,7 @@ TEST_F(LayoutTest, colours_fillTheFormAndEachControl_andLinesLieAboveLabels)
 
 TEST_F(LayoutTest, foreColourChange_repaintsTheLabelAtOnce)
 {
-    using platform::win32::colourRef;
+    using ui::win32::colourRef;
     EXPECT_GT(countPixels(partOf(captureOwnWindow(form->window()), place("LblAmp")), colourRef(kRed)), 10);
     form->control("LblAmp").setForeColour(kBlue);
     toolkit.processPending();
@@ -506,7 +506,7 @@ void expectCaptionFits(Win32Form& form, const std::string& name)
     RECT client{};
     GetClientRect(label, &client);
     const std::string caption = form.control(name).text();
-    const SIZE need = captionExtent(label, client.right, platform::win32::labelText(caption));
+    const SIZE need = captionExtent(label, client.right, ui::win32::labelText(caption));
     EXPECT_LE(need.cx, client.right) << caption;
     EXPECT_LE(need.cy, client.bottom) << caption;
 }
@@ -530,9 +530,9 @@ TEST(ProgramCaptions, fitTheirControls)
     platform::RandomGenerator random;
     quiz::Game game(toolkit, quiz::Services{platform::systemFileOps(), random, [&] { return folder.path().string(); },
                                             [] { return std::string("Trevnik.exe"); }});
-    auto& app = static_cast<Win32Form&>(toolkit.createForm(windows::frmAppLayout(), windows::frmAppEvents(game, {})));
-    auto& inst = static_cast<Win32Form&>(toolkit.createForm(windows::frmInstLayout(), {}));
-    inst.control("Lbl1").setText(windows::instructionText());
+    auto& app = static_cast<Win32Form&>(toolkit.createForm(screens::mainWindowLayout(), screens::mainWindowEvents(game, {})));
+    auto& inst = static_cast<Win32Form&>(toolkit.createForm(screens::instructionsWindowLayout(), {}));
+    inst.control("Lbl1").setText(screens::instructionText());
 
     std::set<std::string> questions;
     for (int i = 0; i < 100000 && questions.size() < 121; ++i) {
@@ -554,7 +554,7 @@ TEST(ProgramCaptions, fitTheirControls)
     EXPECT_EQ(app.control("LblS11").text(), "-9999999");
     EXPECT_FALSE(app.control("LblCopyright").text().empty());
 
-    for (const auto& [form, layout] : {std::pair{&app, &windows::frmAppLayout()}, std::pair{&inst, &windows::frmInstLayout()}}) {
+    for (const auto& [form, layout] : {std::pair{&app, &screens::mainWindowLayout()}, std::pair{&inst, &screens::instructionsWindowLayout()}}) {
         for (const ControlSpec& c : layout->controls) {
             if (c.kind != ControlKind::Label)
                 continue;
@@ -566,11 +566,11 @@ TEST(ProgramCaptions, fitTheirControls)
     // border, above and below as well.
     ASSERT_TRUE(showInFront(toolkit, app));
     const Capture shot = captureOwnWindow(app.window());
-    for (const ControlSpec& c : windows::frmAppLayout().controls) {
+    for (const ControlSpec& c : screens::mainWindowLayout().controls) {
         if (c.kind != ControlKind::Button)
             continue;
         SCOPED_TRACE(c.name);
-        const COLORREF face = platform::win32::colourRef(*c.back);
+        const COLORREF face = ui::win32::colourRef(*c.back);
         RECT inside = placeOf(app.widget(c.name));
         InflateRect(&inside, -1, -1);
         const std::vector<bool> rows = inkRows(partOf(shot, inside), face);
@@ -658,7 +658,7 @@ TEST(FirstFrame, isWhatTheControlsThenDrawThemselves)
     expectFirstFrameAsTheControlsDrawIt(sampleLayout(),
                                         [](ui::Form& sample) { sample.control("TxtBox").setText("42"); });
     // The score table's labels and lines stack over each other.
-    expectFirstFrameAsTheControlsDrawIt(windows::frmAppLayout(), [](ui::Form& app) {
+    expectFirstFrameAsTheControlsDrawIt(screens::mainWindowLayout(), [](ui::Form& app) {
         app.control("LblCopyright").setText(std::string("\xC2\xA9 ") + settings::kCopyrightHolder);
         app.control("LblQuestion").setText("What is 12 * 12");
         app.control("LblFeedback").setText("That is correct. Well done!");
@@ -667,8 +667,8 @@ TEST(FirstFrame, isWhatTheControlsThenDrawThemselves)
                 app.control(column + std::to_string(n)).setText("-999");
         }
     });
-    expectFirstFrameAsTheControlsDrawIt(windows::frmInstLayout(), [](ui::Form& inst) {
-        inst.control("Lbl1").setText(windows::instructionText());
+    expectFirstFrameAsTheControlsDrawIt(screens::instructionsWindowLayout(), [](ui::Form& inst) {
+        inst.control("Lbl1").setText(screens::instructionText());
     });
 }
 

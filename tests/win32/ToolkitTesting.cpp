@@ -1,6 +1,6 @@
 #include "tests/win32/ToolkitTesting.h"
 
-#include "platform/win32/Win32Resources.h"
+#include "ui/win32/Win32Resources.h"
 
 #include <algorithm>
 #include <memory>
@@ -132,16 +132,16 @@ Capture captureOwnWindow(HWND window)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    using platform::win32::UniqueBitmap;
-    using platform::win32::UniqueDc;
-    const platform::win32::WindowDc source(window);
+    using ui::win32::UniqueBitmap;
+    using ui::win32::UniqueDc;
+    const ui::win32::WindowDc source(window);
     const UniqueDc memory(CreateCompatibleDC(source.get()));
     void* bits = nullptr;
     const UniqueBitmap bitmap(CreateDIBSection(source.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!memory || !bitmap || !bits)
         return {};
     {
-        const platform::win32::SelectGuard selected(memory.get(), bitmap.get());
+        const ui::win32::SelectGuard selected(memory.get(), bitmap.get());
         if (!BitBlt(memory.get(), 0, 0, capture.width, capture.height, source.get(), 0, 0, SRCCOPY))
             return {};
         GdiFlush();

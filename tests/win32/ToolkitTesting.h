@@ -4,7 +4,7 @@
 // window read back from its own device context, and the arithmetic that
 // says where a control of a layout belongs at a DPI.
 
-#include "platform/win32/Win32Toolkit.h"
+#include "ui/win32/Win32Toolkit.h"
 #include "tests/win32/WindowCapture.h"
 
 #include <functional>
@@ -12,8 +12,8 @@
 
 namespace trevnik::testing {
 
-using platform::win32::Win32Form;
-using platform::win32::Win32Toolkit;
+using ui::win32::Win32Form;
+using ui::win32::Win32Toolkit;
 
 // A control of a test's own layout.
 ui::ControlSpec controlSpec(ui::ControlKind kind, std::string name, std::string caption, ui::Rect rect,

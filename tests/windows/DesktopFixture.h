@@ -13,7 +13,7 @@
 #include "platform/ProgramLocation.h"
 #include "platform/ScriptingShell.h"
 #include "platform/UrlOpener.h"
-#include "windows/Application.h"
+#include "screens/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ protected:
     {
         programFolder = scratch.path().string() + "\\Trevnik \u00DCbung";
         installProgram(programFolder);
-        app = std::make_unique<windows::Application>(
+        app = std::make_unique<screens::Application>(
             toolkit,
             quiz::Services{platform::systemFileOps(), random, [this] { return programFolder; },
                            [] { return std::string("Trevnik.exe"); }},
@@ -49,13 +49,13 @@ protected:
     }
 
     void click(const std::string& control) { toolkit.events.at(0).click.at(control)(); }
-    FakeForm& frmApp() { return *toolkit.forms.at(0); }
+    FakeForm& mainWindow() { return *toolkit.forms.at(0); }
 
     // Plays one right answer of the 7 times table.
     void answerOneQuestion()
     {
         click("Cmd7");
-        frmApp()["TxtAnswer"].value = std::to_string(app->game().macros().ExpectedAnswer);
+        mainWindow()["TxtAnswer"].value = std::to_string(app->game().macros().ExpectedAnswer);
         click("CmdSubmit");
     }
 
@@ -63,7 +63,7 @@ protected:
     FakeToolkit toolkit;
     platform::RandomGenerator random;
     std::string programFolder;
-    std::unique_ptr<windows::Application> app;
+    std::unique_ptr<screens::Application> app;
 };
 
 // Waits for what another process does; a guard against one that never comes,

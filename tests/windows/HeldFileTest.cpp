@@ -11,7 +11,7 @@
 
 #include "platform/Error.h"
 #include "platform/TextFile.h"
-#include "platform/win32/WinFileOps.h"
+#include "platform/win32/Win32FileOps.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ protected:
     ScratchFolder folder;
     std::string path = folder.file("MultData.txt");
     HoldingClock clock;
-    std::unique_ptr<platform::FileOps> files = platform::win32::makeWinFileOps(clock);
+    std::unique_ptr<platform::FileOps> files = platform::win32::makeWin32FileOps(clock);
     HANDLE holder = INVALID_HANDLE_VALUE;
 };
 

@@ -3,7 +3,7 @@
 
 #include "DesktopFixture.h"
 
-#include "platform/win32/WinUrlOpener.h"
+#include "platform/win32/Win32UrlOpener.h"
 
 #include <trevnik/Settings.h>
 
@@ -106,7 +106,7 @@ TEST_F(WineBrowserTest, noBrowserAtAllIsSilentAndTheGameGoesOn)
     click("LblMailLink");
     EXPECT_TRUE(toolkit.messages.empty());
     answerOneQuestion();
-    EXPECT_EQ(frmApp()["LblC7"].value, "1");
+    EXPECT_EQ(mainWindow()["LblC7"].value, "1");
     EXPECT_TRUE(toolkit.messages.empty());
 }
 

@@ -8,7 +8,7 @@
 #include "platform/FileOps.h"
 #include "platform/ProgramLocation.h"
 #include "platform/Random.h"
-#include "quiz/ModMacros.h"
+#include "quiz/QuizState.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST(ProgramFolderTest, isTheExecutablesFolderAndTheGameAddsOneBackslash)
     EXPECT_STREQ(platform::pathSeparator(), "\\");
 
     platform::RandomGenerator random;
-    quiz::ModMacros m(
+    quiz::QuizState m(
         quiz::Services{platform::systemFileOps(), random, platform::programFolder, platform::programFileName});
     m.SetProgramFolder();
     EXPECT_EQ(m.ProgramFolder, folder + "\\");

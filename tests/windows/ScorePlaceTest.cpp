@@ -9,7 +9,7 @@
 
 #include "ScoreFileText.h"
 
-#include "platform/win32/WinFileOps.h"
+#include "platform/win32/Win32FileOps.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +136,7 @@ TEST_P(ScorePlaceTest, isKnownForAPlaceToAvoidWithoutWaiting)
     // it would for one.
     const std::string path = places + "\\" + GetParam().folder + "\\MultData.txt";
     PauseCounter clock;
-    const auto files = platform::win32::makeWinFileOps(clock);
+    const auto files = platform::win32::makeWin32FileOps(clock);
     EXPECT_FALSE(files->canReplace(path));
     if (GetParam().besideBefore) {
         files->readPieces(path, [](std::string_view) { return true; });

@@ -8,9 +8,9 @@
 #include "tests/win32/program/TrevnikProcess.h"
 
 #include "platform/ScriptingShell.h"
-#include "platform/win32/WinGameGuard.h"
+#include "ui/win32/Win32GameGuard.h"
 #include "tests/Fakes.h"
-#include "windows/FrmApp.h"
+#include "screens/MainWindow.h"
 
 #include <objbase.h>
 #include <shellapi.h>
@@ -46,11 +46,11 @@ using testing::wideFromUtf8;
 // A start that waits the guard's wait for the open game's window out lives
 // at least that long, however fast the machine; one that finds the window,
 // or a free folder, is done long before.
-constexpr auto kAnsweredWithin = std::chrono::milliseconds(platform::win32::kPublishWaitMs / 2);
+constexpr auto kAnsweredWithin = std::chrono::milliseconds(ui::win32::kPublishWaitMs / 2);
 
 const std::string& frmAppTitle()
 {
-    return windows::frmAppLayout().title;
+    return screens::mainWindowLayout().title;
 }
 
 std::vector<std::string> entries(const std::string& folder)
@@ -441,7 +441,7 @@ std::string upperCase(std::string text)
 TEST_F(GuardTest, laterStartOfTheFolder_endsWithZeroAndBringsItsGameForward)
 {
     auto first = start(folder + "\\Trevnik.exe");
-    const HWND frmApp = first->frmApp();
+    const HWND mainWindow = first->mainWindow();
     chooseTable(*first, 7);
     answerWrong(*first, 7);
 
@@ -459,7 +459,7 @@ TEST_F(GuardTest, laterStartOfTheFolder_endsWithZeroAndBringsItsGameForward)
         EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](const Made& w) { return w.title == frmAppTitle(); }))
             << "the copy's main window was not heard as it was made; heard " << describe(windows);
     }
-    const HWND copyWindow = copy->frmApp();
+    const HWND copyWindow = copy->mainWindow();
 
     const std::string shortcut = makeShortcut();
     const std::string name = testing::utf8FromWide(std::filesystem::path(wideFromUtf8(folder)).filename().wstring());
@@ -478,8 +478,8 @@ TEST_F(GuardTest, laterStartOfTheFolder_endsWithZeroAndBringsItsGameForward)
     for (const Start& s : starts) {
         SCOPED_TRACE(s.how);
         if (s.minimised) {
-            ShowWindow(frmApp, SW_MINIMIZE);
-            ASSERT_TRUE(waitUntil([&] { return IsIconic(frmApp) != FALSE; }));
+            ShowWindow(mainWindow, SW_MINIMIZE);
+            ASSERT_TRUE(waitUntil([&] { return IsIconic(mainWindow) != FALSE; }));
         }
         bringToFront(copyWindow);
 
@@ -488,12 +488,12 @@ TEST_F(GuardTest, laterStartOfTheFolder_endsWithZeroAndBringsItsGameForward)
         expectAnswered(later);
         // In front, restored, and the focus back in the answer box: the next
         // answer typed is the first game's, which counts and saves it.
-        EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == frmApp; }));
-        EXPECT_FALSE(IsIconic(frmApp));
+        EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == mainWindow; }));
+        EXPECT_FALSE(IsIconic(mainWindow));
         EXPECT_TRUE(first->waitForFocusOn("TxtAnswer"));
         // Under Wine, keys typed before the restored window has handled what
         // the restore sent it can be lost.
-        first->waitForInputHandled(frmApp);
+        first->waitForInputHandled(mainWindow);
         answerWrong(*first, 7);
     }
     EXPECT_TRUE(testing::cellsShow(*first, scores));
@@ -505,7 +505,7 @@ TEST_F(GuardTest, laterStartOfTheFolder_endsWithZeroAndBringsItsGameForward)
 TEST_F(GuardTest, afterTheGameIsTerminated_aStartRunsAtOnceWithEveryAnswerAndHoldsTheFolder)
 {
     auto first = start(folder + "\\Trevnik.exe");
-    first->frmApp();
+    first->mainWindow();
     chooseTable(*first, 5);
     answerWrong(*first, 5);
     answerWrong(*first, 5);
@@ -515,7 +515,7 @@ TEST_F(GuardTest, afterTheGameIsTerminated_aStartRunsAtOnceWithEveryAnswerAndHol
 
     const auto asked = Clock::now();
     auto next = start(folder + "\\Trevnik.exe");
-    const HWND frmApp = next->frmApp();
+    const HWND mainWindow = next->mainWindow();
     const auto took = Clock::now() - asked;
     EXPECT_LT(took, kAnsweredWithin) << "its main window came after "
                                      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
@@ -525,30 +525,30 @@ TEST_F(GuardTest, afterTheGameIsTerminated_aStartRunsAtOnceWithEveryAnswerAndHol
     answerWrong(*next, 5);
 
     // The folder is the new game's: a later start is answered by it.
-    bringToFront(frmApp);
-    ShowWindow(frmApp, SW_MINIMIZE);
-    ASSERT_TRUE(waitUntil([&] { return IsIconic(frmApp) != FALSE; }));
+    bringToFront(mainWindow);
+    ShowWindow(mainWindow, SW_MINIMIZE);
+    ASSERT_TRUE(waitUntil([&] { return IsIconic(mainWindow) != FALSE; }));
     const LaterStart later = startAgain(folder + "\\Trevnik.exe");
     ASSERT_TRUE(later.ended) << "the later start still runs";
     expectAnswered(later);
-    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == frmApp && !IsIconic(frmApp); }));
+    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == mainWindow && !IsIconic(mainWindow); }));
 }
 
 TEST_F(GuardTest, mainWindowClosedWithTheInstructionsOpen_aStartOpensItsOwnMainWindow)
 {
     auto first = start(folder + "\\Trevnik.exe");
-    const HWND frmApp = first->frmApp();
+    const HWND mainWindow = first->mainWindow();
     clickOn(first->control("CmdInst"));
     first->waitForFrmInst();
 
     // As the title bar's close button does.
-    PostMessageW(frmApp, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostMessageW(mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_TRUE(waitUntil([&] { return testing::windowsTitled(first->id(), frmAppTitle()).empty(); }));
     EXPECT_FALSE(first->frmInstWindows().empty());
     EXPECT_TRUE(first->running()) << "the instructions window keeps the process running";
 
     auto next = start(folder + "\\Trevnik.exe");
-    EXPECT_NE(next->frmApp(), nullptr);
+    EXPECT_NE(next->mainWindow(), nullptr);
     EXPECT_TRUE(next->running());
 }
 

@@ -6,7 +6,7 @@
 #include "TrevnikProcess.h"
 
 #include "tests/Fakes.h"
-#include "windows/FrmApp.h"
+#include "screens/MainWindow.h"
 
 #include <oleacc.h>
 
@@ -235,7 +235,7 @@ TEST_F(AccessibilityTest, tablePressesAndAnswers_areSpokenByTheFocusAndTheFeedba
         listener = std::make_unique<Listener>(
             processId, std::initializer_list<DWORD>{EVENT_OBJECT_FOCUS, EVENT_OBJECT_LIVEREGIONCHANGED});
     });
-    const HWND frmApp = program.frmApp();
+    const HWND mainWindow = program.mainWindow();
     ASSERT_TRUE(program.waitForFocusOn("CmdSubmit"));
     // Else no announcement at start-up could have been heard either.
     const HWND submit = program.control("CmdSubmit");
@@ -243,7 +243,7 @@ TEST_F(AccessibilityTest, tablePressesAndAnswers_areSpokenByTheFocusAndTheFeedba
         << "the start-up's own focus event was not heard";
     const HWND answerBox = program.control("TxtAnswer");
     const HWND feedback = program.control("LblFeedback");
-    testing::bringToFront(frmApp);
+    testing::bringToFront(mainWindow);
 
     testing::Scores scores;
     std::vector<std::string> announced;
@@ -393,7 +393,7 @@ TEST_F(AccessibilityTest, sponsorPictures_areNamedAfterTheSiteTheirOwnClickOpens
     ASSERT_EQ(set, ERROR_SUCCESS);
 
     TrevnikProcess program(exe, scratch.path().string());
-    program.frmApp();
+    program.mainWindow();
     std::size_t opened = 0;
     for (const char* name : {"MobPic", "AmazonPic", "WorksPic"}) {
         SCOPED_TRACE(name);
@@ -419,7 +419,7 @@ TEST_F(AccessibilityTest, sponsorPictures_areNamedAfterTheSiteTheirOwnClickOpens
 std::vector<ui::ControlSpec> sponsorPictures()
 {
     std::vector<ui::ControlSpec> pictures;
-    for (const ui::ControlSpec& c : windows::frmAppLayout().controls)
+    for (const ui::ControlSpec& c : screens::mainWindowLayout().controls)
         if (c.name == "MobPic" || c.name == "AmazonPic" || c.name == "WorksPic")
             pictures.push_back(c);
     return pictures;
@@ -428,7 +428,7 @@ std::vector<ui::ControlSpec> sponsorPictures()
 TEST_F(AccessibilityTest, sponsorPictures_areNamedAsTheLayoutNamesThem_byStaticWindows)
 {
     TrevnikProcess program(exe, scratch.path().string());
-    program.frmApp();
+    program.mainWindow();
     const std::vector<ui::ControlSpec> pictures = sponsorPictures();
     ASSERT_EQ(pictures.size(), 3u);
     for (const ui::ControlSpec& spec : pictures) {
@@ -450,7 +450,7 @@ TEST_F(AccessibilityTest, sponsorPictures_haveAGraphicOrStaticTextRole)
                         "object's role, ROLE_SYSTEM_CLIENT; sponsorPictures_areNamedAsTheLayoutNamesThem_byStaticWindows "
                         "shows the class that Windows' oleacc reads the role from";
     TrevnikProcess program(exe, scratch.path().string());
-    program.frmApp();
+    program.mainWindow();
     for (const ui::ControlSpec& spec : sponsorPictures()) {
         SCOPED_TRACE(spec.name);
         const long role = spokenOfWindow(program.control(spec.name)).role;

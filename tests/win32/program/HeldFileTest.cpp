@@ -7,7 +7,7 @@
 #include "TrevnikProcess.h"
 
 #include "tests/Fakes.h"
-#include "windows/FrmApp.h"
+#include "screens/MainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +147,7 @@ TEST_F(HeldFileTest, shortHoldAcrossASave_isWaitedOutWithoutAWord)
         Sleep(300);
         holder.release();
         EXPECT_TRUE(testing::waitForFile(scoreFile, played.fileBytes()));
-        ASSERT_TRUE(handled(program->frmApp(), WM_NULL)) << "the answer is handled to its end";
+        ASSERT_TRUE(handled(program->mainWindow(), WM_NULL)) << "the answer is handled to its end";
         EXPECT_TRUE(openMessages(*program).empty());
         EXPECT_EQ(folderNames(), kOnlyTheProgram);
         saved = played;
@@ -206,15 +206,15 @@ TEST_F(HeldFileTest, leavingDuringALongHold_asksAndEndsOnlyWithEveryCountInTheFi
             if (way.byExitButton)
                 PostMessageW(program->control("CmdExit"), BM_CLICK, 0, 0);
             else
-                PostMessageW(program->frmApp(), WM_SYSCOMMAND, SC_CLOSE, 0);
+                PostMessageW(program->mainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
         };
         leave();
         MessageDialog asked = program->waitForMessage("Score not saved yet");
         EXPECT_EQ(asked.text, kNotSavedYet);
         press(asked, IDCANCEL);
-        ASSERT_TRUE(handled(program->frmApp(), WM_NULL));
+        ASSERT_TRUE(handled(program->mainWindow(), WM_NULL));
         EXPECT_TRUE(program->running());
-        EXPECT_TRUE(IsWindowVisible(program->frmApp()));
+        EXPECT_TRUE(IsWindowVisible(program->mainWindow()));
         EXPECT_TRUE(testing::cellsShow(*program, played));
 
         leave();
@@ -237,7 +237,7 @@ TEST_F(HeldFileTest, startDuringAShortExclusiveHold_showsTheScores)
     FileHolder holder(scoreFile, 0);
     const auto program = start();
     Sleep(1000);
-    EXPECT_TRUE(testing::windowsTitled(program->id(), windows::frmAppLayout().title).empty())
+    EXPECT_TRUE(testing::windowsTitled(program->id(), screens::mainWindowLayout().title).empty())
         << "the game was shown before its scores could be read";
     holder.release();
     EXPECT_TRUE(testing::waitForCells(*program, saved));
@@ -252,7 +252,7 @@ TEST_F(HeldFileTest, startDuringALongHold_asks_thenPlaysOnRetryOrEndsOnCancelWit
         const auto program = start();
         const MessageDialog asked = program->waitForMessage("Scores in use");
         EXPECT_EQ(asked.text, kScoresInUse);
-        EXPECT_TRUE(testing::windowsTitled(program->id(), windows::frmAppLayout().title).empty());
+        EXPECT_TRUE(testing::windowsTitled(program->id(), screens::mainWindowLayout().title).empty());
         if (button == IDRETRY)
             holder.release();
         press(asked, button);

@@ -109,7 +109,7 @@ TEST(KilledSaveTest, killedWhileAnswering_leavesTheOldOrTheNewTableAndTheNextSta
     for (int round = 1; round <= kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         TrevnikProcess program(exe, scratch.path().string());
-        program.frmApp();
+        program.mainWindow();
         ASSERT_TRUE(testing::cellsShow(program, saved)) << "after the kill before";
 
         // A few answers judged to the end, the last of them timed; then one
@@ -149,7 +149,7 @@ TEST(KilledSaveTest, killedWhileAnswering_leavesTheOldOrTheNewTableAndTheNextSta
     }
     // The last kill's file, shown by one more start.
     TrevnikProcess program(exe, scratch.path().string());
-    program.frmApp();
+    program.mainWindow();
     EXPECT_TRUE(testing::cellsShow(program, saved));
     // Kills on both sides of the save's end: the moments fell inside the
     // saves, not all before or all after them.

@@ -8,8 +8,8 @@
 #include "tests/Fakes.h"
 #include "tests/windows/RedirectedDesktop.h"
 #include "tests/windows/ShellLink.h"
-#include "windows/FrmApp.h"
-#include "windows/FrmInst.h"
+#include "screens/MainWindow.h"
+#include "screens/InstructionsWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ protected:
     int chooseTable(TrevnikProcess& program, int table)
     {
         clickOn(program.control("Cmd" + std::to_string(table)));
-        program.waitForInputHandled(program.frmApp());
+        program.waitForInputHandled(program.mainWindow());
         int multiplier = 0;
         int shownTable = 0;
         std::string question;
@@ -124,7 +124,7 @@ protected:
     void expectDismissed(TrevnikProcess& program, const MessageDialog& dialog)
     {
         EXPECT_TRUE(waitUntil([&] { return !IsWindow(dialog.window); })) << "the message box stays open";
-        EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == program.frmApp(); }))
+        EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == program.mainWindow(); }))
             << "the main window is not active again";
     }
 
@@ -138,7 +138,7 @@ protected:
 TEST_F(PlayTest, firstStart_writesZerosAndEnterOnSubmitSaysNoAnswerWhileEscapeDoesNothing)
 {
     const auto program = start();
-    const HWND frmApp = program->frmApp();
+    const HWND mainWindow = program->mainWindow();
     EXPECT_TRUE(testing::waitForFile(scoreFile, Scores{}.fileBytes()));
     EXPECT_TRUE(testing::cellsShow(*program, Scores{}));
     EXPECT_EQ(program->text("LblQuestion"), "");
@@ -146,15 +146,15 @@ TEST_F(PlayTest, firstStart_writesZerosAndEnterOnSubmitSaysNoAnswerWhileEscapeDo
     EXPECT_EQ(program->text("TxtAnswer"), "");
     ASSERT_TRUE(program->waitForFocusOn("CmdSubmit"));
 
-    bringToFront(frmApp);
+    bringToFront(mainWindow);
     // Tab after Escape shows that Escape has been handled.
     pressKey(VK_ESCAPE);
     pressKey(VK_TAB);
     EXPECT_TRUE(program->waitForFocusOn("Cmd2"));
-    program->waitForInputHandled(frmApp);
+    program->waitForInputHandled(mainWindow);
     EXPECT_TRUE(program->running());
     EXPECT_EQ(testing::windowsTitled(program->id(), "No answer given").size(), 0u);
-    EXPECT_TRUE(IsWindowVisible(frmApp));
+    EXPECT_TRUE(IsWindowVisible(mainWindow));
     pressKey(VK_TAB, true);
     ASSERT_TRUE(program->waitForFocusOn("CmdSubmit"));
 
@@ -194,7 +194,7 @@ TEST_F(PlayTest, tenAnswersByEnterAndByTheButton_areJudgedShownAndSavedEachTime)
     for (const Round& r : rounds) {
         SCOPED_TRACE("round " + std::to_string(++round) + ", table " + std::to_string(r.table));
         if (r.submit == Submit::AgainByEnter) {
-            bringToFront(program->frmApp());
+            bringToFront(program->mainWindow());
             pressKey(VK_RETURN);
             scores.count(r.table, r.right);
             expectJudged(*program, r.table, r.right);
@@ -255,38 +255,38 @@ TEST_F(PlayTest, emptyAndNonNumericAnswers_showTheirMessageInARealDialogAndCount
 TEST_F(PlayTest, instructionsOpenedTwice_isOneWindowThatEnterClosesAndEscapeLeavesOpen)
 {
     const auto program = start();
-    const HWND frmApp = program->frmApp();
+    const HWND mainWindow = program->mainWindow();
     clickOn(program->control("CmdInst"));
-    const HWND frmInst = program->waitForFrmInst();
-    const HWND lbl1 = testing::controlOf(frmInst, testing::frmInstNames(), "Lbl1");
+    const HWND instructionsWindow = program->waitForFrmInst();
+    const HWND lbl1 = testing::controlOf(instructionsWindow, testing::frmInstNames(), "Lbl1");
     ASSERT_NE(lbl1, nullptr);
-    EXPECT_EQ(asShown(testing::windowText(lbl1)), asShown(windows::instructionText()));
-    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == frmInst; })) << "the instructions are not active";
+    EXPECT_EQ(asShown(testing::windowText(lbl1)), asShown(screens::instructionText()));
+    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == instructionsWindow; })) << "the instructions are not active";
     EXPECT_TRUE(program->waitForFocusOn("FrmInst.CmdClose"));
-    EXPECT_EQ(GetWindow(frmInst, GW_OWNER), nullptr) << "the instructions window has an owner";
+    EXPECT_EQ(GetWindow(instructionsWindow, GW_OWNER), nullptr) << "the instructions window has an owner";
 
-    bringToFront(frmInst);
+    bringToFront(instructionsWindow);
     pressKey(VK_ESCAPE);
-    program->waitForInputHandled(frmInst);
-    EXPECT_TRUE(IsWindowVisible(frmInst)) << "Escape closed the instructions";
+    program->waitForInputHandled(instructionsWindow);
+    EXPECT_TRUE(IsWindowVisible(instructionsWindow)) << "Escape closed the instructions";
 
     clickOn(program->control("CmdInst"));
-    program->waitForInputHandled(frmApp);
-    EXPECT_EQ(program->frmInstWindows(), std::vector<HWND>{frmInst});
+    program->waitForInputHandled(mainWindow);
+    EXPECT_EQ(program->frmInstWindows(), std::vector<HWND>{instructionsWindow});
 
     // The game goes on while the instructions are open.
     answer(*program, 8, true, true);
 
-    bringToFront(frmInst);
+    bringToFront(instructionsWindow);
     EXPECT_TRUE(program->waitForFocusOn("FrmInst.CmdClose"));
     pressKey(VK_RETURN);
-    EXPECT_TRUE(waitUntil([&] { return !IsWindow(frmInst); })) << "Enter on Close left the instructions open";
+    EXPECT_TRUE(waitUntil([&] { return !IsWindow(instructionsWindow); })) << "Enter on Close left the instructions open";
     EXPECT_TRUE(program->running());
 
     clickOn(program->control("CmdInst"));
     const HWND again = program->waitForFrmInst();
     EXPECT_EQ(asShown(testing::windowText(testing::controlOf(again, testing::frmInstNames(), "Lbl1"))),
-              asShown(windows::instructionText()));
+              asShown(screens::instructionText()));
 }
 
 TEST_F(PlayTest, tab_walksTheWholeOrderAndShiftTabWalksItBack)
@@ -296,7 +296,7 @@ TEST_F(PlayTest, tab_walksTheWholeOrderAndShiftTabWalksItBack)
                                  "Cmd11",     "TxtAnswer",       "CmdInst", "CmdShortcut"};
     constexpr int count = int(std::size(order));
     const auto program = start();
-    bringToFront(program->frmApp());
+    bringToFront(program->mainWindow());
     ASSERT_TRUE(program->waitForFocusOn(order[0]));
     for (int step = 1; step <= count; ++step) {
         pressKey(VK_TAB);
@@ -335,7 +335,7 @@ TEST_F(PlayTest, shortcutButton_putsQuorrinOnTheDesktopPointingAtThisVeryProgram
     EXPECT_EQ(link.description, "Quorrin");
     EXPECT_EQ(link.showCommand, 3u) << "not maximised";
     EXPECT_EQ(link.arguments, "");
-    program->waitForInputHandled(program->frmApp());
+    program->waitForInputHandled(program->mainWindow());
     EXPECT_EQ(testing::windowsTitled(program->id(), "Desktop shortcut").size(), 0u) << "a failure was told";
 
     clickOn(program->control("CmdExit"));
@@ -363,21 +363,21 @@ TEST_F(PlayTest, saveAndExit_endsWithCodeZeroAndWritesTheFileEvenWithTheInstruct
 TEST_F(PlayTest, startedMaximisedAsTheShortcutAsks_keepsTheLayoutInTheTopLeftCorner)
 {
     TrevnikProcess program(exe, scratch.path().string(), SW_SHOWMAXIMIZED);
-    const HWND frmApp = program.frmApp();
-    ASSERT_TRUE(waitUntil([&] { return IsZoomed(frmApp) != 0; })) << "the window is not maximised";
+    const HWND mainWindow = program.mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return IsZoomed(mainWindow) != 0; })) << "the window is not maximised";
     const HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
     RECT client{};
-    GetClientRect(frmApp, &client);
-    EXPECT_GT(client.right, MulDiv(windows::frmAppLayout().clientWidth, dpi, 1440));
+    GetClientRect(mainWindow, &client);
+    EXPECT_GT(client.right, MulDiv(screens::mainWindowLayout().clientWidth, dpi, 1440));
     // Where the layout puts them, in twips, whatever the window's size.
     for (const char* name : {"Cmd2", "LblS12", "WorksPic", "LblMailLink"}) {
-        const auto& layout = windows::frmAppLayout().controls;
+        const auto& layout = screens::mainWindowLayout().controls;
         const auto spec = std::find_if(layout.begin(), layout.end(), [&](const auto& c) { return c.name == name; });
         RECT rect{};
         GetWindowRect(program.control(name), &rect);
-        MapWindowPoints(nullptr, frmApp, reinterpret_cast<POINT*>(&rect), 2);
+        MapWindowPoints(nullptr, mainWindow, reinterpret_cast<POINT*>(&rect), 2);
         EXPECT_NEAR(rect.left, MulDiv(spec->rect.left, dpi, 1440), 1) << name;
         EXPECT_NEAR(rect.top, MulDiv(spec->rect.top, dpi, 1440), 1) << name;
     }
@@ -390,7 +390,7 @@ TEST_F(PlayTest, closedByItsTitleBar_keepsEveryAnswerForTheNextStart)
         answer(*program, 2, true, true);
         answer(*program, 11, false, true);
         answer(*program, 11, true, false);
-        PostMessageW(program->frmApp(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        PostMessageW(program->mainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
         DWORD exitCode = 1;
         ASSERT_TRUE(program->waitForExit(exitCode)) << "closing the main window left the program running";
         EXPECT_EQ(exitCode, 0u);
@@ -398,25 +398,25 @@ TEST_F(PlayTest, closedByItsTitleBar_keepsEveryAnswerForTheNextStart)
     EXPECT_EQ(testing::readFileBytes(scoreFile), scores.fileBytes());
 
     const auto again = start();
-    again->frmApp();
+    again->mainWindow();
     EXPECT_TRUE(testing::cellsShow(*again, scores));
 }
 
 TEST_F(PlayTest, closedByItsTitleBarWithTheInstructionsOpen_runsOnUntilTheyCloseToo)
 {
     const auto program = start();
-    const HWND frmApp = program->frmApp();
+    const HWND mainWindow = program->mainWindow();
     clickOn(program->control("CmdInst"));
-    const HWND frmInst = program->waitForFrmInst();
-    PostMessageW(frmApp, WM_SYSCOMMAND, SC_CLOSE, 0);
-    ASSERT_TRUE(waitUntil([&] { return !IsWindow(frmApp); })) << "the main window did not close";
+    const HWND instructionsWindow = program->waitForFrmInst();
+    PostMessageW(mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(mainWindow); })) << "the main window did not close";
 
     // A quitting program would not paint again.
-    program->waitForInputHandled(frmInst);
+    program->waitForInputHandled(instructionsWindow);
     EXPECT_TRUE(program->running());
-    EXPECT_TRUE(IsWindowVisible(frmInst));
+    EXPECT_TRUE(IsWindowVisible(instructionsWindow));
 
-    bringToFront(frmInst);
+    bringToFront(instructionsWindow);
     pressKey(VK_RETURN);
     DWORD exitCode = 1;
     ASSERT_TRUE(program->waitForExit(exitCode)) << "the program runs on with no window";

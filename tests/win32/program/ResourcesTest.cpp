@@ -5,7 +5,7 @@
 
 #include "TrevnikProcess.h"
 
-#include "platform/win32/Resources.h"
+#include "ui/win32/ResourceIds.h"
 
 #include <trevnik/Settings.h>
 

@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(testing::haveDisplay());
         const std::string folder = testing::installTrevnik(scratch.path().string(), "Kid's 100% games");
         program = std::make_unique<TrevnikProcess>(folder + "\\Trevnik.exe", folder);
-        program->frmApp();
+        program->mainWindow();
         ASSERT_TRUE(program->waitForFocusOn("CmdSubmit"));
     }
 
@@ -96,7 +96,7 @@ TEST_F(ScreenshotTest, frmApp_isSavedAndShowsTheLayoutsColours)
 {
     // Played as the Linux window test plays before its picture: three right
     // answers to the first question of the 7 times table, then one wrong.
-    const HWND frmApp = program->frmApp();
+    const HWND mainWindow = program->mainWindow();
     testing::clickOn(program->control("Cmd7"));
     ASSERT_TRUE(program->waitForFocusOn("TxtAnswer"));
     int multiplier = 0;
@@ -119,7 +119,7 @@ TEST_F(ScreenshotTest, frmApp_isSavedAndShowsTheLayoutsColours)
     testing::pressKey(VK_TAB);
     ASSERT_TRUE(program->waitForFocusOn("CmdInst"));
 
-    const Capture shot = settledCapture(frmApp);
+    const Capture shot = settledCapture(mainWindow);
     testing::writePng(shot, screenshotPath("FrmApp.png"));
 
     // Between the heading and "Playing instructions" lies the bare window.
@@ -145,13 +145,13 @@ TEST_F(ScreenshotTest, frmApp_isSavedAndShowsTheLayoutsColours)
 TEST_F(ScreenshotTest, frmInst_isSavedAndShowsItsGreenBackAndASystemButton)
 {
     testing::clickOn(program->control("CmdInst"));
-    const HWND frmInst = program->waitForFrmInst();
+    const HWND instructionsWindow = program->waitForFrmInst();
     ASSERT_TRUE(program->waitForFocusOn("FrmInst.CmdClose"));
-    const Capture shot = settledCapture(frmInst);
+    const Capture shot = settledCapture(instructionsWindow);
     testing::writePng(shot, screenshotPath("FrmInst.png"));
 
     EXPECT_EQ(hex(shot.commonest({0, 0, shot.width, shot.height})), "C0FFC0") << "window back colour";
-    const HWND close = testing::controlOf(frmInst, testing::frmInstNames(), "CmdClose");
+    const HWND close = testing::controlOf(instructionsWindow, testing::frmInstNames(), "CmdClose");
     ASSERT_NE(close, nullptr);
     EXPECT_NE(hex(shot.commonest(clientRectOf(close))), "C0FFC0") << "Close is not drawn as a system button";
 }

@@ -1,7 +1,7 @@
 #include "TrevnikProcess.h"
 
-#include "windows/FrmApp.h"
-#include "windows/FrmInst.h"
+#include "screens/MainWindow.h"
+#include "screens/InstructionsWindow.h"
 
 #include <algorithm>
 #include <regex>
@@ -158,13 +158,13 @@ HWND controlOf(HWND form, const std::vector<std::string>& names, std::string_vie
 
 const std::vector<std::string>& frmAppNames()
 {
-    static const std::vector<std::string> names = namesOf(windows::frmAppLayout());
+    static const std::vector<std::string> names = namesOf(screens::mainWindowLayout());
     return names;
 }
 
 const std::vector<std::string>& frmInstNames()
 {
-    static const std::vector<std::string> names = namesOf(windows::frmInstLayout());
+    static const std::vector<std::string> names = namesOf(screens::instructionsWindowLayout());
     return names;
 }
 
@@ -283,11 +283,11 @@ TrevnikProcess::~TrevnikProcess()
     CloseHandle(m_info.hProcess);
 }
 
-HWND TrevnikProcess::frmApp()
+HWND TrevnikProcess::mainWindow()
 {
-    if (m_frmApp && IsWindow(m_frmApp))
-        return m_frmApp;
-    const std::string& title = windows::frmAppLayout().title;
+    if (m_mainWindow && IsWindow(m_mainWindow))
+        return m_mainWindow;
+    const std::string& title = screens::mainWindowLayout().title;
     std::vector<HWND> found;
     if (!waitUntil([&] {
             found = windowsTitled(id(), title);
@@ -299,13 +299,13 @@ HWND TrevnikProcess::frmApp()
                                            : "Trevnik.exe ended without showing its window");
     if (found.size() != 1)
         throw std::runtime_error(std::to_string(found.size()) + " windows titled '" + title + "'");
-    m_frmApp = found.front();
-    return m_frmApp;
+    m_mainWindow = found.front();
+    return m_mainWindow;
 }
 
 std::vector<HWND> TrevnikProcess::frmInstWindows() const
 {
-    return windowsTitled(id(), windows::frmInstLayout().title);
+    return windowsTitled(id(), screens::instructionsWindowLayout().title);
 }
 
 HWND TrevnikProcess::waitForFrmInst()
@@ -322,7 +322,7 @@ HWND TrevnikProcess::waitForFrmInst()
 
 HWND TrevnikProcess::control(std::string_view name)
 {
-    const HWND child = controlOf(frmApp(), frmAppNames(), name);
+    const HWND child = controlOf(mainWindow(), frmAppNames(), name);
     if (!child)
         throw std::runtime_error("the main window has no child window for " + std::string(name));
     return child;
@@ -332,7 +332,7 @@ HWND TrevnikProcess::focus() const
 {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    const DWORD thread = m_frmApp ? GetWindowThreadProcessId(m_frmApp, nullptr) : m_info.dwThreadId;
+    const DWORD thread = m_mainWindow ? GetWindowThreadProcessId(m_mainWindow, nullptr) : m_info.dwThreadId;
     return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
 }
 
@@ -343,7 +343,7 @@ std::string TrevnikProcess::focusName()
         return "no window";
     const HWND parent = GetParent(focused);
     const int index = GetDlgCtrlID(focused) - kFirstControlId;
-    if (parent == frmApp() && index >= 0 && std::size_t(index) < frmAppNames().size())
+    if (parent == mainWindow() && index >= 0 && std::size_t(index) < frmAppNames().size())
         return frmAppNames()[std::size_t(index)];
     const std::vector<HWND> inst = frmInstWindows();
     if (std::find(inst.begin(), inst.end(), parent) != inst.end() && index >= 0 &&

@@ -88,7 +88,7 @@ public:
     HANDLE handle() const { return m_info.hProcess; }
 
     // The main window, waited for until it is shown; throws after kPatience.
-    HWND frmApp();
+    HWND mainWindow();
     // The instructions window, waited for; throws after kPatience.
     HWND waitForFrmInst();
     std::vector<HWND> frmInstWindows() const;
@@ -121,7 +121,7 @@ private:
     void create(const std::string& exe, const std::string& workingFolder, int showCommand, DWORD flags);
 
     PROCESS_INFORMATION m_info{};
-    HWND m_frmApp = nullptr;
+    HWND m_mainWindow = nullptr;
 };
 
 // The score table as a model: what the cells and the score file must hold.

@@ -1,0 +1,49 @@
+// Build tool: decodes a picture (GIF, JPEG, ICO) once, at build time, into
+// the baked form of BakedPicture.h, so that the program draws its first
+// frame without loading an image plugin or running a decoder.
+//
+// Usage: trevnik_picture_baker INPUT OUTPUT
+
+#include "ui/qt/BakedPicture.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    using trevnik::ui::qt::BakedPictureHeader;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: trevnik_picture_baker INPUT OUTPUT\n");
+        return 2;
+    }
+    QImageReader reader(QString::fromLocal8Bit(argv[1]));
+    QImage image = reader.read();
+    if (image.isNull()) {
+        std::fprintf(stderr, "trevnik_picture_baker: %s: %s\n", argv[1], qPrintable(reader.errorString()));
+        return 1;
+    }
+    // The formats the raster backend draws from without converting.
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
+
+    BakedPictureHeader header;
+    header.width = std::uint32_t(image.width());
+    header.height = std::uint32_t(image.height());
+    header.format = std::uint32_t(image.format());
+    header.bytesPerLine = std::uint32_t(image.bytesPerLine());
+
+    QFile out(QString::fromLocal8Bit(argv[2]));
+    bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                   out.write(reinterpret_cast<const char*>(&header), sizeof header) == qint64(sizeof header);
+    for (int y = 0; written && y < image.height(); ++y)
+        written = out.write(reinterpret_cast<const char*>(image.constScanLine(y)), image.bytesPerLine()) ==
+                  image.bytesPerLine();
+    if (!written || !out.flush()) {
+        std::fprintf(stderr, "trevnik_picture_baker: cannot write %s: %s\n", argv[2], qPrintable(out.errorString()));
+        out.remove();
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// A control of a form: one of the system's own child windows (STATIC, BUTTON,
+// EDIT), so that screen readers read its caption and follow the focus. Draws
+// the owner-drawn kinds (flat buttons, pictures, labels whose window text is
+// what a screen reader says in place of the caption) and reports the text
+// box's keys before the box acts on them. Clicks reach it through its form.
+//
+// The window may be made after the form first shows: until then the control
+// keeps its caption and colours, and the form draws it exactly as its window
+// will (see paintOnForm), so that the first frame needs next to no child
+// windows.
+
+#include "ui/Toolkit.h"
+#include "ui/win32/Win32Resources.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace trevnik::ui::win32 {
+
+// A caption as a label shows it: a lone CR, a lone LF or CR LF breaks the
+// line, and trailing blanks keep their width where the text is aligned right.
+std::wstring labelText(std::string_view caption);
+
+struct CaptionLine {
+    std::wstring text;
+    int width = 0;  // pixels
+};
+
+// How a flat button draws its caption in the font selected into the DC:
+// broken at blanks into lines no wider than `width`, `lineHeight` apart,
+// the first baseline `ascent` below the top.
+struct CaptionLayout {
+    std::vector<CaptionLine> lines;
+    int lineHeight = 0;
+    int ascent = 0;
+};
+CaptionLayout layOutCaption(HDC dc, std::wstring_view text, int width);
+
+class Win32Control final : public ui::Control {
+public:
+    // The control at the DPI, with no window yet; `formBack` shows through
+    // where the layout gives the control no back colour.
+    Win32Control(const ui::ControlSpec& spec, ui::Colour formBack, ToolkitResources& resources, UINT dpi);
+    Win32Control(const Win32Control&) = delete;
+    Win32Control& operator=(const Win32Control&) = delete;
+
+    std::string text() const override;
+    void setText(std::string_view text) override;
+    void setForeColour(ui::Colour colour) override;
+    void setFocus() override;
+    void announce(std::string_view spoken) override;
+
+    const std::string& name() const { return m_spec.name; }
+    ui::ControlKind kind() const { return m_spec.kind; }
+    int tabIndex() const { return m_spec.tabIndex; }
+    bool takesFocus() const;
+    bool hasCustomPointer() const { return m_spec.pointer == ui::Pointer::Custom; }
+    bool isLine() const { return kind() == ui::ControlKind::Line; }
+    const ui::AccessibleSpec& accessible() const { return m_spec.accessible; }
+    // Makes the child window with the caption, font and place it has now.
+    // `drawn`: the form has drawn it already, so the window shows at once,
+    // with those pixels, and needs no paint.
+    void createWindow(HWND parent, int id, bool drawn = false);
+    // The child window, the parent window's to destroy with itself; null
+    // until it is made.
+    HWND window() const { return m_window; }
+    // Whether the form can draw the control as its window would draw it:
+    // every kind but the system's themed text box and push button.
+    bool canPaintOnForm() const;
+    // Draws the control, which has no window yet, into the form's DC at its
+    // place, as its window will draw itself, focused or not.
+    void paintOnForm(HDC dc, bool focused) const;
+    HFONT font() const { return m_font; }
+    COLORREF foreColour() const { return colourRef(m_fore); }
+    COLORREF backColour() const { return colourRef(m_back); }
+
+    // Places the window and gives it its font for the DPI.
+    void layOut(UINT dpi);
+    // WM_DRAWITEM of the owner-drawn kinds: flat buttons and pictures.
+    void draw(const DRAWITEMSTRUCT& item) const;
+
+    // Set by the form; each runs the program's handler through the toolkit.
+    std::function<void()> onClick;
+    std::function<void(int& keyAscii)> onKeyPress;
+    // Set by the form: the window's text is now what a screen reader should
+    // say at once.
+    std::function<void(HWND window)> onAnnounced;
+
+private:
+    RECT place() const;
+    // A label whose window text, which screen readers read, is not what it
+    // shows: it draws its caption itself.
+    bool drawsOwnCaption() const;
+    void updateWindowText();
+    void paintLabel(HDC dc, const RECT& client) const;
+    void paintTextBox(HDC dc, const RECT& frame) const;
+    static LRESULT CALLBACK textBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                             UINT_PTR id, DWORD_PTR self);
+    LRESULT typed(WPARAM character, LPARAM lParam);
+    void chooseFont();
+    void drawFlatButton(const DRAWITEMSTRUCT& item) const;
+    void drawPicture(const DRAWITEMSTRUCT& item) const;
+
+    ui::ControlSpec m_spec;
+    ToolkitResources& m_resources;
+    ui::Colour m_fore;
+    ui::Colour m_back;
+    const Picture* m_picture = nullptr;
+    HWND m_window = nullptr;
+    HFONT m_font = nullptr;
+    UINT m_dpi = kDefaultDpi;
+    std::string m_caption;
+    std::wstring m_shownCaption;
+    // The window's text: the caption, or what a screen reader says of it.
+    std::wstring m_windowText;
+};
+
+}  // namespace trevnik::ui::win32

@@ -1,0 +1,375 @@
+#include "ui/win32/Win32Resources.h"
+
+#include "ui/win32/ResourceIds.h"
+
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+namespace trevnik::ui::win32 {
+
+namespace {
+
+// Calls of Windows 10 that the manifest's per-monitor awareness needs; an
+// older Windows has one DPI for every window.
+struct DpiCalls {
+    UINT(WINAPI* dpiForWindow)(HWND) = nullptr;
+    UINT(WINAPI* dpiForSystem)() = nullptr;
+    BOOL(WINAPI* adjustWindowRect)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;
+    int(WINAPI* systemMetrics)(int, UINT) = nullptr;
+};
+
+template <typename Function>
+void lookUp(HMODULE module, const char* name, Function& function)
+{
+    // Through void(*)(): the one function type that converts to any other
+    // without a warning.
+    function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+const DpiCalls& dpiCalls()
+{
+    static const DpiCalls calls = [] {
+        DpiCalls c;
+        if (const HMODULE user = GetModuleHandleW(L"user32.dll")) {
+            lookUp(user, "GetDpiForWindow", c.dpiForWindow);
+            lookUp(user, "GetDpiForSystem", c.dpiForSystem);
+            lookUp(user, "AdjustWindowRectExForDpi", c.adjustWindowRect);
+            lookUp(user, "GetSystemMetricsForDpi", c.systemMetrics);
+        }
+        return c;
+    }();
+    return calls;
+}
+
+// The layouts name Windows fonts; two of them ship with other products, not
+// with Windows, and a bare Wine has none of them. These faces stand in, the
+// same ones the Linux build uses, carried in the executable.
+struct FontSubstitute {
+    const char* family;
+    const wchar_t* standIn;
+    bool bold;  // the named face is itself a bold one
+    const wchar_t* resources[2];
+};
+constexpr FontSubstitute kFontSubstitutes[] = {
+    {"Arial Rounded MT Bold", L"Quicksand", true, {L"QUICKSAND_BOLD", nullptr}},
+    {"Arial Narrow", L"Liberation Sans Narrow", false, {L"LIBERATION_SANS_NARROW", L"LIBERATION_SANS_NARROW_BOLD"}},
+    {"Arial", L"Liberation Sans", false, {L"LIBERATION_SANS", nullptr}},
+};
+
+// The toolkit's own font: the one the Linux build uses, which the main
+// window's "Sponsored by" caption uses anyway.
+const ui::Font kDefaultFont{"Arial", 12};
+
+int CALLBACK noteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
+{
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool isInstalled(const std::wstring& face)
+{
+    LOGFONTW query{};
+    query.lfCharSet = ANSI_CHARSET;
+    face.copy(query.lfFaceName, LF_FACESIZE - 1);
+    bool found = false;
+    const WindowDc screen(nullptr);
+    EnumFontFamiliesExW(screen.get(), &query, noteFace, reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+}
+
+struct ResourceBytes {
+    const unsigned char* data = nullptr;
+    DWORD size = 0;
+};
+
+ResourceBytes findResource(HINSTANCE instance, const wchar_t* name, const wchar_t* type)
+{
+    const HRSRC found = FindResourceW(instance, name, type);
+    if (!found)
+        return {};
+    const HGLOBAL loaded = LoadResource(instance, found);
+    if (!loaded)
+        return {};
+    return {static_cast<const unsigned char*>(LockResource(loaded)), SizeofResource(instance, found)};
+}
+
+// The decoded pictures: a BITMAPINFOHEADER of a top-down 32-bit bitmap, then
+// its rows of blue, green, red and straight alpha.
+bool readPicture(HINSTANCE instance, const std::string& name, BITMAPINFOHEADER& header, const unsigned char*& rows)
+{
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    const ResourceBytes bytes = findResource(instance, platform::win32::wideText(upper).c_str(), RT_RCDATA);
+    if (bytes.size < sizeof header)
+        return false;
+    std::memcpy(&header, bytes.data, sizeof header);
+    if (header.biSize != sizeof header || header.biBitCount != 32 || header.biCompression != BI_RGB ||
+        header.biWidth <= 0 || header.biHeight >= 0)
+        return false;
+    const std::uint64_t size = std::uint64_t(header.biWidth) * std::uint64_t(-header.biHeight) * 4;
+    if (bytes.size - sizeof header < size)
+        return false;
+    rows = bytes.data + sizeof header;
+    return true;
+}
+
+BITMAPINFO topDownInfo(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+std::uint32_t blend(const unsigned char* bgra, COLORREF back)
+{
+    const unsigned alpha = bgra[3];
+    const auto mix = [alpha](unsigned front, unsigned behind) {
+        return (front * alpha + behind * (255 - alpha) + 127) / 255;
+    };
+    const unsigned blue = mix(bgra[0], GetBValue(back));
+    const unsigned green = mix(bgra[1], GetGValue(back));
+    const unsigned red = mix(bgra[2], GetRValue(back));
+    return 0xFF000000u | (red << 16) | (green << 8) | blue;
+}
+
+}  // namespace
+
+UINT systemDpi()
+{
+    if (const auto forSystem = dpiCalls().dpiForSystem)
+        return forSystem();
+    const WindowDc screen(nullptr);
+    const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
+    return dpi > 0 ? UINT(dpi) : kDefaultDpi;
+}
+
+UINT windowDpi(HWND window)
+{
+    if (const auto forWindow = dpiCalls().dpiForWindow) {
+        if (const UINT dpi = forWindow(window))
+            return dpi;
+    }
+    return systemDpi();
+}
+
+SIZE frameSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi)
+{
+    RECT frame{0, 0, width, height};
+    if (const auto adjust = dpiCalls().adjustWindowRect)
+        adjust(&frame, style, FALSE, exStyle, dpi);
+    else
+        AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+int systemMetric(int index, UINT dpi)
+{
+    if (const auto metrics = dpiCalls().systemMetrics)
+        return metrics(index, dpi);
+    return MulDiv(GetSystemMetrics(index), int(dpi), int(systemDpi()));
+}
+
+COLORREF colourRef(ui::Colour colour)
+{
+    if (colour.isSystem())
+        return GetSysColor(int(colour.value & 0xFF));
+    return RGB(colour.red(), colour.green(), colour.blue());
+}
+
+const ToolkitResources::Face& ToolkitResources::face(const std::string& family)
+{
+    if (auto known = m_faces.find(family); known != m_faces.end())
+        return known->second;
+    Face chosen{platform::win32::wideText(family), false};
+    if (!isInstalled(chosen.name)) {
+        for (const FontSubstitute& s : kFontSubstitutes) {
+            if (family != s.family)
+                continue;
+            if (!isInstalled(s.standIn)) {
+                for (const wchar_t* resource : s.resources) {
+                    if (resource)
+                        registerFont(resource);
+                }
+            }
+            chosen = {s.standIn, s.bold};
+            break;
+        }
+    }
+    return m_faces.emplace(family, std::move(chosen)).first->second;
+}
+
+void ToolkitResources::registerFont(const wchar_t* resource)
+{
+    const ResourceBytes bytes = findResource(m_instance, resource, L"" TREVNIK_FONT_TYPE);
+    if (!bytes.data)
+        return;
+    DWORD installed = 0;
+    // Private to this process: the fonts never show in the user's font list.
+    if (HANDLE font = AddFontMemResourceEx(const_cast<unsigned char*>(bytes.data), bytes.size, nullptr, &installed))
+        m_fontResources.emplace_back(font);
+}
+
+HFONT ToolkitResources::font(const ui::Font& spec, UINT dpi)
+{
+    const Face& chosen = face(spec.family);
+    const int height = -MulDiv(int(std::lround(spec.points * 100)), int(dpi), 7200);
+    const int weight = spec.bold || chosen.bold ? FW_BOLD : FW_NORMAL;
+    auto key = std::make_tuple(chosen.name, height, weight, spec.underline);
+    if (auto known = m_fonts.find(key); known != m_fonts.end())
+        return known->second.get();
+    LOGFONTW font{};
+    font.lfHeight = height;
+    font.lfWeight = weight;
+    font.lfUnderline = spec.underline ? TRUE : FALSE;
+    font.lfCharSet = ANSI_CHARSET;
+    font.lfOutPrecision = OUT_TT_PRECIS;
+    font.lfQuality = DEFAULT_QUALITY;
+    font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    chosen.name.copy(font.lfFaceName, LF_FACESIZE - 1);
+    return m_fonts.emplace(std::move(key), UniqueFont(CreateFontIndirectW(&font))).first->second.get();
+}
+
+HFONT ToolkitResources::defaultFont(UINT dpi)
+{
+    return font(kDefaultFont, dpi);
+}
+
+HBRUSH ToolkitResources::brush(COLORREF colour)
+{
+    auto& brush = m_brushes[colour];
+    if (!brush)
+        brush.reset(CreateSolidBrush(colour));
+    return brush.get();
+}
+
+const Picture& ToolkitResources::picture(const std::string& name, COLORREF back)
+{
+    auto key = std::make_pair(name, back);
+    if (auto known = m_pictures.find(key); known != m_pictures.end())
+        return known->second;
+    Picture picture;
+    BITMAPINFOHEADER header{};
+    const unsigned char* rows = nullptr;
+    if (readPicture(m_instance, name, header, rows)) {
+        const int width = int(header.biWidth);
+        const int height = int(-header.biHeight);
+        picture.info = topDownInfo(width, height);
+        const std::size_t count = std::size_t(width) * std::size_t(height);
+        bool opaque = true;
+        for (std::size_t i = 0; i < count && opaque; ++i)
+            opaque = rows[4 * i + 3] == 0xFF;
+        if (opaque) {
+            picture.pixels = rows;
+        } else {
+            picture.blended.resize(count);
+            for (std::size_t i = 0; i < count; ++i)
+                picture.blended[i] = blend(rows + 4 * i, back);
+        }
+    }
+    auto& stored = m_pictures.emplace(std::move(key), std::move(picture)).first->second;
+    if (!stored.blended.empty())
+        stored.pixels = stored.blended.data();
+    return stored;
+}
+
+HICON ToolkitResources::icon(int size)
+{
+    auto& icon = m_icons[size];
+    if (!icon) {
+        icon.reset(static_cast<HICON>(LoadImageW(m_instance, MAKEINTRESOURCEW(TREVNIK_ICON_GROUP), IMAGE_ICON,
+                                                 size, size, LR_DEFAULTCOLOR)));
+    }
+    return icon.get();
+}
+
+HCURSOR ToolkitResources::pointer(const std::string& name, int hotX, int hotY)
+{
+    const std::string key = name + '@' + std::to_string(hotX) + ',' + std::to_string(hotY);
+    if (auto known = m_pointers.find(key); known != m_pointers.end())
+        return known->second.get();
+    UniqueCursor cursor;
+    BITMAPINFOHEADER header{};
+    const unsigned char* rows = nullptr;
+    if (readPicture(m_instance, name, header, rows)) {
+        const int width = int(header.biWidth);
+        const int height = int(-header.biHeight);
+        const BITMAPINFO info = topDownInfo(width, height);
+        void* bits = nullptr;
+        UniqueBitmap colour(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        // The mask is for systems that ignore the alpha: set where the
+        // pointer is see-through. Its rows are whole 16-bit words.
+        const int stride = (width + 15) / 16 * 2;
+        std::vector<unsigned char> maskBits(std::size_t(stride) * std::size_t(height), 0);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (rows[4 * (std::size_t(y) * std::size_t(width) + std::size_t(x)) + 3] == 0)
+                    maskBits[std::size_t(y * stride + x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+            }
+        }
+        UniqueBitmap mask(CreateBitmap(width, height, 1, 1, maskBits.data()));
+        if (colour && mask && bits) {
+            // Icons and pointers take straight alpha, as the resource holds it.
+            std::memcpy(bits, rows, std::size_t(width) * std::size_t(height) * 4);
+            ICONINFO made{};
+            made.fIcon = FALSE;
+            made.xHotspot = DWORD(hotX);
+            made.yHotspot = DWORD(hotY);
+            made.hbmMask = mask.get();
+            made.hbmColor = colour.get();
+            cursor.reset(CreateIconIndirect(&made));
+        }
+    }
+    return m_pointers.emplace(key, std::move(cursor)).first->second.get();
+}
+
+// The theme's calls, from the DLL that the common controls load where they
+// are themed: without it an edit box has the system's sunken edge.
+struct ToolkitResources::EditTheme {
+    HTHEME(WINAPI* open)(HWND, LPCWSTR) = nullptr;
+    HRESULT(WINAPI* close)(HTHEME) = nullptr;
+    HRESULT(WINAPI* drawBackground)(HTHEME, HDC, int, int, const RECT*, const RECT*) = nullptr;
+    HTHEME theme = nullptr;
+
+    explicit EditTheme(HWND window)
+    {
+        const HMODULE uxtheme = GetModuleHandleW(L"uxtheme.dll");
+        if (!uxtheme)
+            return;
+        lookUp(uxtheme, "OpenThemeData", open);
+        lookUp(uxtheme, "CloseThemeData", close);
+        lookUp(uxtheme, "DrawThemeBackground", drawBackground);
+        if (open && close && drawBackground)
+            theme = open(window, L"Edit");
+    }
+    ~EditTheme()
+    {
+        if (theme)
+            close(theme);
+    }
+    EditTheme(const EditTheme&) = delete;
+    EditTheme& operator=(const EditTheme&) = delete;
+};
+
+ToolkitResources::ToolkitResources(HINSTANCE instance) : m_instance(instance) {}
+
+ToolkitResources::~ToolkitResources() = default;
+
+bool ToolkitResources::drawEditFrame(HWND window, HDC dc, const RECT& frame)
+{
+    if (!m_editTheme)
+        m_editTheme = std::make_unique<EditTheme>(window);
+    return m_editTheme->theme &&
+           SUCCEEDED(m_editTheme->drawBackground(m_editTheme->theme, dc, EP_EDITTEXT, ETS_NORMAL, &frame, nullptr));
+}
+
+}  // namespace trevnik::ui::win32

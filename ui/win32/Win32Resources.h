@@ -1,0 +1,89 @@
+#pragma once
+// What the Win32 toolkit shares between its windows and makes once: fonts
+// (with the stand-in faces registered for this process where the named face
+// is missing), brushes, the decoded pictures, the program icon and the custom
+// pointer. Also the DPI arithmetic, where the calls of newer Windows are
+// looked up at run time so that the program still starts on older ones.
+
+#include "ui/Toolkit.h"
+#include "ui/win32/Handles.h"
+#include "platform/win32/WideText.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace trevnik::ui::win32 {
+
+inline constexpr UINT kDefaultDpi = 96;
+
+UINT systemDpi();
+// The DPI a window is drawn at; the system's where Windows has no per-window DPI.
+UINT windowDpi(HWND window);
+inline int pixelsFromTwips(int twips, UINT dpi) { return MulDiv(twips, int(dpi), 1440); }
+// The window size whose client area is width x height pixels.
+SIZE frameSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi);
+int systemMetric(int index, UINT dpi);
+
+COLORREF colourRef(ui::Colour colour);
+
+
+// A picture of the resources with its straight alpha blended onto a back
+// colour, ready for StretchDIBits.
+struct Picture {
+    BITMAPINFO info{};
+    // Top-down rows: the resource's own where the picture is opaque, so that
+    // its pixels are not held twice, else `blended`.
+    const void* pixels = nullptr;
+    std::vector<std::uint32_t> blended;
+    int width() const { return int(info.bmiHeader.biWidth); }
+    int height() const { return -int(info.bmiHeader.biHeight); }
+};
+
+class ToolkitResources {
+public:
+    explicit ToolkitResources(HINSTANCE instance);
+    ~ToolkitResources();
+    ToolkitResources(const ToolkitResources&) = delete;
+    ToolkitResources& operator=(const ToolkitResources&) = delete;
+
+    HFONT font(const ui::Font& font, UINT dpi);
+    // For what the layouts leave to the toolkit.
+    HFONT defaultFont(UINT dpi);
+    HBRUSH brush(COLORREF colour);
+    // Empty when the executable has no such picture.
+    const Picture& picture(const std::string& name, COLORREF back);
+    // The program icon at size x size pixels.
+    HICON icon(int size);
+    // Null when the executable has no such picture.
+    HCURSOR pointer(const std::string& name, int hotX, int hotY);
+    // Draws what a themed EDIT with a client edge draws over its whole
+    // window, in the state it has without the focus; false where edit boxes
+    // have no theme.
+    bool drawEditFrame(HWND window, HDC dc, const RECT& frame);
+
+private:
+    struct Face {
+        std::wstring name;
+        bool bold = false;  // the face stands in for one that is itself bold
+    };
+    const Face& face(const std::string& family);
+    void registerFont(const wchar_t* resource);
+
+    HINSTANCE m_instance;
+    std::map<std::string, Face, std::less<>> m_faces;
+    std::vector<UniqueFontResource> m_fontResources;
+    std::map<std::tuple<std::wstring, int, int, bool>, UniqueFont> m_fonts;
+    std::map<COLORREF, UniqueBrush> m_brushes;
+    std::map<std::pair<std::string, COLORREF>, Picture> m_pictures;
+    std::map<int, UniqueIcon> m_icons;
+    std::map<std::string, UniqueCursor, std::less<>> m_pointers;
+    struct EditTheme;
+    std::unique_ptr<EditTheme> m_editTheme;
+};
+
+}  // namespace trevnik::ui::win32
