@@ -1,6 +1,9 @@
 #include "ui/qt/QtToolkit.h"
 
 #include "platform/Error.h"
+#include "ui/ControlRules.h"
+#include "ui/Faces.h"
+#include "ui/Metrics.h"
 #include "ui/qt/BakedPicture.h"
 #include "ui/qt/QtWidgets.h"
 
@@ -31,16 +34,10 @@ namespace trevnik::ui::qt {
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
-
-int pixels(int twips)
-{
-    return qRound(twips / kTwipsPerPixel);
-}
-
 QRect pixelRect(const ui::Rect& r)
 {
-    return QRect(pixels(r.left), pixels(r.top), pixels(r.width), pixels(r.height));
+    return QRect(ui::pixelsFromTwips(r.left), ui::pixelsFromTwips(r.top), ui::pixelsFromTwips(r.width),
+                 ui::pixelsFromTwips(r.height));
 }
 
 // The copy of a picture that the build decoded; null when there is none.
@@ -110,31 +107,16 @@ QColor toQColor(ui::Colour colour, const QPalette& palette)
     return QColor(colour.red(), colour.green(), colour.blue());
 }
 
-// The layouts name Windows fonts; these are the installed faces that stand in
-// for them, metric-compatible where one exists.
-struct FontSubstitute {
-    const char* family;
-    const char* installed;
-    bool bold;  // the named face is itself a bold one
-};
-constexpr FontSubstitute kFontSubstitutes[] = {
-    {"Arial Rounded MT Bold", "Quicksand", true},
-    {"Arial Narrow", "Liberation Sans Narrow", false},
-    {"Arial", "Liberation Sans", false},
-};
-
 QFont toQFont(const ui::Font& spec)
 {
     QFont font;
     QStringList families{QString::fromStdString(spec.family)};
     bool bold = spec.bold;
-    for (const FontSubstitute& s : kFontSubstitutes) {
-        if (spec.family == s.family) {
-            families.prepend(QString::fromLatin1(s.installed));
-            bold = bold || s.bold;
-        }
+    if (const ui::FontStandIn* standIn = ui::fontStandIn(spec.family)) {
+        families.prepend(QString::fromLatin1(standIn->standIn.data(), qsizetype(standIn->standIn.size())));
+        bold = bold || standIn->bold;
     }
-    families.append(QStringLiteral("DejaVu Sans"));
+    families.append(QString::fromLatin1(ui::kFallbackFace.data(), qsizetype(ui::kFallbackFace.size())));
     font.setFamilies(families);
     // Pixel sizes at 96 dpi keep the text in step with the layout, which Qt
     // scales as a whole with the screen's scale factor.
@@ -182,20 +164,6 @@ Qt::Alignment toQtAlignment(ui::Alignment alignment)
         break;
     }
     return Qt::AlignLeft;
-}
-
-bool takesFocus(ui::ControlKind kind)
-{
-    return kind == ui::ControlKind::Button || kind == ui::ControlKind::PushButton ||
-           kind == ui::ControlKind::TextBox;
-}
-
-// The system's push button keeps its widget from the start; the form draws
-// the other controls itself until they have theirs, a text box only while it
-// is empty.
-bool formCanDraw(ui::ControlKind kind)
-{
-    return kind != ui::ControlKind::PushButton;
 }
 
 // The role a widget shows screen readers where its class's own would not say
@@ -436,7 +404,7 @@ public:
         widget->setAutoFillBackground(m_fillsBack);
         if (m_customPointer)
             widget->setCursor(m_form.pointer());
-        if (!takesFocus(m_kind))
+        if (!ui::takesFocus(m_kind))
             widget->setFocusPolicy(Qt::NoFocus);
         if (m_accessible.status)
             widget->setProperty(kAccessibleRole, int(QAccessible::Notification));
@@ -638,7 +606,7 @@ void QtForm::build(const ui::FormLayout& layout)
     windowPalette.setColor(QPalette::Window, toQColor(layout.back, windowPalette));
     window->setPalette(windowPalette);
     window->setAutoFillBackground(true);
-    window->resize(pixels(layout.clientWidth), pixels(layout.clientHeight));
+    window->resize(ui::pixelsFromTwips(layout.clientWidth), ui::pixelsFromTwips(layout.clientHeight));
     m_icon = layout.icon;
     m_pointerIcon = layout.pointerIcon;
     m_pointerHot = QPoint(layout.pointerHotX, layout.pointerHotY);
@@ -655,9 +623,9 @@ void QtForm::build(const ui::FormLayout& layout)
         control->setText(spec.caption);
         if (spec.fore)
             control->setForeColour(*spec.fore);
-        if (!formCanDraw(spec.kind))
+        if (!ui::formDrawsUntilMade(spec.kind, spec.caption))
             makeWidgetNow(*control);
-        if (takesFocus(spec.kind) && (!m_firstFocus || spec.tabIndex < m_firstFocus->tabIndex()))
+        if (ui::takesFocus(spec.kind) && (!m_firstFocus || spec.tabIndex < m_firstFocus->tabIndex()))
             m_firstFocus = control.get();
         m_controls.push_back(std::move(control));
     }
@@ -752,7 +720,7 @@ void QtForm::makeWidgets()
         } else if (!control->waitsToSpeak()) {
             makeWidgetNow(*control);
         }
-        if (takesFocus(control->kind()))
+        if (ui::takesFocus(control->kind()))
             tabOrder.push_back(control.get());
     }
     for (const auto& control : m_controls)

@@ -1,5 +1,8 @@
 #include "ui/qt/QtWidgets.h"
 
+#include "ui/Captions.h"
+#include "ui/Faces.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,14 +13,7 @@ namespace trevnik::ui::qt {
 
 QString displayText(const QString& caption)
 {
-    QString text = caption;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // Qt lets trailing blanks hang past a right-aligned edge; the layout
-    // counts them, as in "2 times table: ".
-    for (qsizetype i = text.size() - 1; i >= 0 && text[i] == QLatin1Char(' '); --i)
-        text[i] = QChar(0x00A0);
-    return text;
+    return QString::fromStdString(ui::shownCaption(caption.toStdString(), "\n"));
 }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
@@ -32,7 +28,7 @@ void paintFlatButton(QPainter& painter, const QRect& rect, const QPalette& palet
 {
     QColor face = palette.color(QPalette::Button);
     if (down)
-        face = face.darker(112);
+        face = face.darker(ui::kPressedFaceDarkness);
     painter.fillRect(rect, face);
     painter.setPen(palette.color(QPalette::Shadow));
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
@@ -53,7 +49,7 @@ void FlatButton::paintEvent(QPaintEvent*)
         option.initFrom(this);
         option.rect = rect().adjusted(3, 3, -3, -3);
         const QColor face = palette().color(QPalette::Button);
-        option.backgroundColor = isDown() ? face.darker(112) : face;
+        option.backgroundColor = isDown() ? face.darker(ui::kPressedFaceDarkness) : face;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 }

@@ -1,5 +1,9 @@
 #include "ui/win32/Win32Control.h"
 
+#include "ui/Captions.h"
+#include "ui/ControlRules.h"
+#include "ui/Faces.h"
+
 #include <commctrl.h>
 
 #include <stdexcept>
@@ -7,8 +11,6 @@
 namespace trevnik::ui::win32 {
 
 namespace {
-
-constexpr wchar_t kNoBreakSpace = 0x00A0;
 
 ui::Colour systemColour(int index)
 {
@@ -102,17 +104,16 @@ ChildClass childClass(const ui::ControlSpec& spec)
 
 RECT pixelRect(const ui::ControlSpec& spec, UINT dpi)
 {
-    const int left = pixelsFromTwips(spec.rect.left, dpi);
-    const int top = pixelsFromTwips(spec.rect.top, dpi);
-    const int width = pixelsFromTwips(spec.rect.width, dpi);
-    const int height = spec.kind == ui::ControlKind::Line ? 1 : pixelsFromTwips(spec.rect.height, dpi);
+    const int left = ui::pixelsFromTwips(spec.rect.left, int(dpi));
+    const int top = ui::pixelsFromTwips(spec.rect.top, int(dpi));
+    const int width = ui::pixelsFromTwips(spec.rect.width, int(dpi));
+    const int height = spec.kind == ui::ControlKind::Line ? 1 : ui::pixelsFromTwips(spec.rect.height, int(dpi));
     return {left, top, left + width, top + height};
 }
 
 COLORREF darker(COLORREF colour)
 {
-    // The pressed face, as Qt's darker(112) makes it.
-    const auto shade = [](int channel) { return channel * 100 / 112; };
+    const auto shade = [](int channel) { return channel * 100 / ui::kPressedFaceDarkness; };
     return RGB(shade(GetRValue(colour)), shade(GetGValue(colour)), shade(GetBValue(colour)));
 }
 
@@ -120,23 +121,7 @@ COLORREF darker(COLORREF colour)
 
 std::wstring labelText(std::string_view caption)
 {
-    const std::wstring text = platform::win32::wideText(caption);
-    std::wstring shown;
-    shown.reserve(text.size() + 8);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\r' || text[i] == L'\n') {
-            shown += L"\r\n";
-            if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
-                ++i;
-        } else {
-            shown += text[i];
-        }
-    }
-    // A line drawn with word breaks loses its trailing blanks; the layout
-    // counts them, as in "2 times table: ".
-    for (auto it = shown.rbegin(); it != shown.rend() && *it == L' '; ++it)
-        *it = kNoBreakSpace;
-    return shown;
+    return platform::win32::wideText(ui::shownCaption(caption, "\r\n"));
 }
 
 CaptionLayout layOutCaption(HDC dc, std::wstring_view text, int width)
@@ -252,15 +237,12 @@ void Win32Control::createWindow(HWND parent, int id, bool drawn)
 
 bool Win32Control::takesFocus() const
 {
-    return kind() == ui::ControlKind::Button || kind() == ui::ControlKind::PushButton ||
-           kind() == ui::ControlKind::TextBox;
+    return ui::takesFocus(kind());
 }
 
 bool Win32Control::canPaintOnForm() const
 {
-    // The system's themed push button is its own; a text box is drawn while
-    // it is empty.
-    return kind() != ui::ControlKind::PushButton && !(kind() == ui::ControlKind::TextBox && !m_caption.empty());
+    return ui::formDrawsUntilMade(kind(), m_caption);
 }
 
 std::string Win32Control::text() const

@@ -1,5 +1,6 @@
 #include "ui/win32/Win32Resources.h"
 
+#include "ui/Faces.h"
 #include "ui/win32/ResourceIds.h"
 
 #include <uxtheme.h>
@@ -46,19 +47,17 @@ const DpiCalls& dpiCalls()
     return calls;
 }
 
-// The layouts name Windows fonts; two of them ship with other products, not
-// with Windows, and a bare Wine has none of them. These faces stand in, the
-// same ones the Linux build uses, carried in the executable.
-struct FontSubstitute {
-    const char* family;
-    const wchar_t* standIn;
-    bool bold;  // the named face is itself a bold one
+// Two of the faces the layouts name ship with other products, not with
+// Windows, and a bare Wine has none of them: the executable carries their
+// stand-ins, each in the font files named here.
+struct StandInFiles {
+    std::string_view standIn;
     const wchar_t* resources[2];
 };
-constexpr FontSubstitute kFontSubstitutes[] = {
-    {"Arial Rounded MT Bold", L"Quicksand", true, {L"QUICKSAND_BOLD", nullptr}},
-    {"Arial Narrow", L"Liberation Sans Narrow", false, {L"LIBERATION_SANS_NARROW", L"LIBERATION_SANS_NARROW_BOLD"}},
-    {"Arial", L"Liberation Sans", false, {L"LIBERATION_SANS", nullptr}},
+constexpr StandInFiles kStandInFiles[] = {
+    {"Quicksand", {L"QUICKSAND_BOLD", nullptr}},
+    {"Liberation Sans Narrow", {L"LIBERATION_SANS_NARROW", L"LIBERATION_SANS_NARROW_BOLD"}},
+    {"Liberation Sans", {L"LIBERATION_SANS", nullptr}},
 };
 
 // The toolkit's own font: the one the Linux build uses, which the main
@@ -192,17 +191,19 @@ const ToolkitResources::Face& ToolkitResources::face(const std::string& family)
         return known->second;
     Face chosen{platform::win32::wideText(family), false};
     if (!isInstalled(chosen.name)) {
-        for (const FontSubstitute& s : kFontSubstitutes) {
-            if (family != s.family)
-                continue;
-            if (!isInstalled(s.standIn)) {
-                for (const wchar_t* resource : s.resources) {
-                    if (resource)
-                        registerFont(resource);
+        if (const ui::FontStandIn* standIn = ui::fontStandIn(family)) {
+            const std::wstring name = platform::win32::wideText(standIn->standIn);
+            if (!isInstalled(name)) {
+                for (const StandInFiles& files : kStandInFiles) {
+                    if (files.standIn != standIn->standIn)
+                        continue;
+                    for (const wchar_t* resource : files.resources) {
+                        if (resource)
+                            registerFont(resource);
+                    }
                 }
             }
-            chosen = {s.standIn, s.bold};
-            break;
+            chosen = {name, standIn->bold};
         }
     }
     return m_faces.emplace(family, std::move(chosen)).first->second;

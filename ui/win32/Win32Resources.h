@@ -5,6 +5,7 @@
 // pointer. Also the DPI arithmetic, where the calls of newer Windows are
 // looked up at run time so that the program still starts on older ones.
 
+#include "ui/Metrics.h"
 #include "ui/Toolkit.h"
 #include "ui/win32/Handles.h"
 #include "platform/win32/WideText.h"
@@ -19,12 +20,11 @@
 
 namespace trevnik::ui::win32 {
 
-inline constexpr UINT kDefaultDpi = 96;
+inline constexpr UINT kDefaultDpi = UINT(ui::kDefaultDpi);
 
 UINT systemDpi();
 // The DPI a window is drawn at; the system's where Windows has no per-window DPI.
 UINT windowDpi(HWND window);
-inline int pixelsFromTwips(int twips, UINT dpi) { return MulDiv(twips, int(dpi), 1440); }
 // The window size whose client area is width x height pixels.
 SIZE frameSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi);
 int systemMetric(int index, UINT dpi);

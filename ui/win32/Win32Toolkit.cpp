@@ -135,7 +135,7 @@ Win32Form::Impl::Impl(Win32Form& owner, const ui::FormLayout& layout, ui::FormEv
       readAloudOnOpen(layout.readAloudOnOpen),
       dpi(systemDpi())
 {
-    const SIZE frame = frameSize(pixelsFromTwips(clientWidth, dpi), pixelsFromTwips(clientHeight, dpi), kFormStyle,
+    const SIZE frame = frameSize(ui::pixelsFromTwips(clientWidth, int(dpi)), ui::pixelsFromTwips(clientHeight, int(dpi)), kFormStyle,
                                  kFormExStyle, dpi);
     // WM_NCCREATE hands the window to `window`.
     CreateWindowExW(kFormExStyle, kFormClass, platform::win32::wideText(layout.title).c_str(), kFormStyle, CW_USEDEFAULT,
@@ -147,7 +147,7 @@ Win32Form::Impl::Impl(Win32Form& owner, const ui::FormLayout& layout, ui::FormEv
         // The window may open on a screen of another DPI than the system's.
         if (const UINT actual = windowDpi(window.get()); actual != dpi) {
             dpi = actual;
-            const SIZE scaled = frameSize(pixelsFromTwips(clientWidth, dpi), pixelsFromTwips(clientHeight, dpi),
+            const SIZE scaled = frameSize(ui::pixelsFromTwips(clientWidth, int(dpi)), ui::pixelsFromTwips(clientHeight, int(dpi)),
                                           kFormStyle, kFormExStyle, dpi);
             SetWindowPos(window.get(), nullptr, 0, 0, scaled.cx, scaled.cy,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -324,7 +324,7 @@ LRESULT Win32Form::Impl::onDpiChanged(UINT newDpi, const RECT& suggested)
     dpi = newDpi;
     for (const auto& control : controls)
         control->layOut(dpi);
-    const SIZE frame = frameSize(pixelsFromTwips(clientWidth, dpi), pixelsFromTwips(clientHeight, dpi), kFormStyle,
+    const SIZE frame = frameSize(ui::pixelsFromTwips(clientWidth, int(dpi)), ui::pixelsFromTwips(clientHeight, int(dpi)), kFormStyle,
                                  kFormExStyle, dpi);
     SetWindowPos(window.get(), nullptr, suggested.left, suggested.top, frame.cx, frame.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);

@@ -1,0 +1,28 @@
+#pragma once
+// What the backends draw alike: the faces that stand in for the Windows fonts
+// the layouts name, and the shade of a pressed button.
+
+#include <string_view>
+
+namespace trevnik::ui {
+
+// A face the layouts name and the freely licensed one drawn in its place,
+// metric-compatible where one exists. The Linux build finds it installed;
+// the Windows program carries it for systems that lack the named face.
+struct FontStandIn {
+    std::string_view family;
+    std::string_view standIn;
+    bool bold;  // the named face is itself a bold one
+};
+
+// Null for a face that has no stand-in.
+const FontStandIn* fontStandIn(std::string_view family) noexcept;
+
+// The last resort of the Linux build for a face it does not have.
+inline constexpr std::string_view kFallbackFace = "DejaVu Sans";
+
+// A pressed flat button's face is its face with the brightness divided by
+// this, in hundredths.
+inline constexpr int kPressedFaceDarkness = 112;
+
+}  // namespace trevnik::ui
