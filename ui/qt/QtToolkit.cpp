@@ -828,20 +828,13 @@ QtToolkit::~QtToolkit()
     QAccessible::removeActivationObserver(m_screenReaderArrival.get());
 }
 
-ui::Form& QtToolkit::createForm(const ui::FormLayout& layout, ui::FormEvents events)
+std::unique_ptr<QtForm> QtToolkit::makeForm(const ui::FormLayout& layout, ui::FormEvents events)
 {
-    auto load = events.load;
-    m_forms.push_back(std::make_unique<QtForm>(*this, layout, std::move(events)));
-    QtForm& form = *m_forms.back();
-    if (load)
-        dispatch([&] { load(form); });
-    return form;
+    return std::make_unique<QtForm>(*this, layout, std::move(events));
 }
 
-int QtToolkit::messageBox(std::string_view text, std::string_view title, int style)
+int QtToolkit::showMessageBox(std::string_view text, std::string_view title, int style)
 {
-    if (m_messageBoxHook)
-        return m_messageBoxHook(text, title, style);
     const bool retry = (style & 7) == ui::kRetryCancel;
     QMessageBox box(messageIcon(style), QString::fromUtf8(title.data(), qsizetype(title.size())),
                     QString::fromUtf8(text.data(), qsizetype(text.size())),
@@ -858,46 +851,22 @@ int QtToolkit::messageBox(std::string_view text, std::string_view title, int sty
     return pressed == QMessageBox::Retry ? ui::kRetry : ui::kCancel;
 }
 
-void QtToolkit::endProgram(int exitCode)
+void QtToolkit::quit(int exitCode)
 {
-    if (m_ended)
-        return;
-    m_ended = true;
-    m_exitCode = exitCode;
-    // Copy first: closing a window releases its form from the list.
-    std::vector<QtForm*> open;
-    for (const auto& form : m_forms)
-        open.push_back(form.get());
-    for (QtForm* form : open)
-        form->unload();
     QCoreApplication::exit(exitCode);
 }
 
 int QtToolkit::run()
 {
-    if (m_ended)
-        return m_exitCode;
+    if (hasEnded())
+        return exitCode();
     const int code = QApplication::exec();
-    return m_ended ? m_exitCode : code;
+    return hasEnded() ? exitCode() : code;
 }
 
-void QtToolkit::dispatch(const std::function<void()>& handler)
+void QtToolkit::released()
 {
-    if (m_ended)
-        return;
-    ui::runHandler(*this, handler);
-}
-
-void QtToolkit::release(QtForm* form)
-{
-    // The form may be running one of its own handlers now: destroy it once
-    // control is back in the event loop.
-    QTimer::singleShot(0, m_context.get(), [this, form] {
-        auto it = std::find_if(m_forms.begin(), m_forms.end(),
-                               [form](const auto& f) { return f.get() == form; });
-        if (it != m_forms.end())
-            m_forms.erase(it);
-    });
+    QTimer::singleShot(0, m_context.get(), [this] { destroyReleased(); });
 }
 
 }  // namespace trevnik::ui::qt

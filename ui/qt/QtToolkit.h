@@ -4,6 +4,7 @@
 // draws its first frame itself and makes most widgets right after it, onto
 // the same pixels. A QApplication must exist before a QtToolkit is made.
 
+#include "ui/BasicToolkit.h"
 #include "ui/Toolkit.h"
 
 #include <QCursor>
@@ -72,41 +73,24 @@ private:
     bool m_unloaded = false;
 };
 
-class QtToolkit final : public ui::Toolkit {
+class QtToolkit final : public ui::BasicToolkit<QtForm> {
 public:
-    // Answers as the user would, with the button pressed.
-    using MessageBoxHook = std::function<int(std::string_view text, std::string_view title, int style)>;
-
     QtToolkit();
     ~QtToolkit() override;
-
-    ui::Form& createForm(const ui::FormLayout& layout, ui::FormEvents events) override;
-    int messageBox(std::string_view text, std::string_view title, int style) override;
-    void endProgram(int exitCode = 0) override;
 
     // Runs the event loop until the program ends; returns its exit code.
     int run();
 
-    // Tests answer message boxes here instead of on the screen.
-    void setMessageBoxHook(MessageBoxHook hook) { m_messageBoxHook = std::move(hook); }
-
-    bool hasEnded() const { return m_ended; }
-    int exitCode() const { return m_exitCode; }
-
-    // Runs an event handler unless the program has ended.
-    void dispatch(const std::function<void()>& handler);
-
 private:
     friend class QtForm;
-    void release(QtForm* form);
+    std::unique_ptr<QtForm> makeForm(const ui::FormLayout& layout, ui::FormEvents events) override;
+    int showMessageBox(std::string_view text, std::string_view title, int style) override;
+    void quit(int exitCode) override;
+    void released() override;
 
-    std::vector<std::unique_ptr<QtForm>> m_forms;
     // Context of deferred work, so that none of it outlives the toolkit.
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
     std::unique_ptr<ScreenReaderArrival> m_screenReaderArrival;
-    MessageBoxHook m_messageBoxHook;
-    bool m_ended = false;
-    int m_exitCode = 0;
 };
 
 }  // namespace trevnik::ui::qt

@@ -620,8 +620,7 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance)
 
 Win32Toolkit::~Win32Toolkit()
 {
-    m_released.clear();
-    m_forms.clear();
+    destroyForms();
 }
 
 void Win32Toolkit::setAnnotator(std::unique_ptr<Annotator> annotator)
@@ -629,26 +628,19 @@ void Win32Toolkit::setAnnotator(std::unique_ptr<Annotator> annotator)
     m_annotator = std::move(annotator);
 }
 
-ui::Form& Win32Toolkit::createForm(const ui::FormLayout& layout, ui::FormEvents events)
+std::unique_ptr<Win32Form> Win32Toolkit::makeForm(const ui::FormLayout& layout, ui::FormEvents events)
 {
-    auto load = events.load;
-    m_forms.push_back(std::make_unique<Win32Form>(*this, layout, std::move(events)));
-    Win32Form& form = *m_forms.back();
-    if (load)
-        dispatch([&] { load(form); });
-    return form;
+    return std::make_unique<Win32Form>(*this, layout, std::move(events));
 }
 
-int Win32Toolkit::messageBox(std::string_view text, std::string_view title, int style)
+int Win32Toolkit::showMessageBox(std::string_view text, std::string_view title, int style)
 {
-    if (m_messageBoxHook)
-        return m_messageBoxHook(text, title, style);
     // Modal to every window of the program, so that no event of another
     // window runs while the box is open.
     const HWND active = GetActiveWindow();
     HWND owner = nullptr;
     std::vector<HWND> disabled;
-    for (const auto& form : m_forms) {
+    for (const auto& form : forms()) {
         const HWND window = form->isLoaded() ? form->window() : nullptr;
         if (!window)
             continue;
@@ -676,24 +668,10 @@ int Win32Toolkit::messageBox(std::string_view text, std::string_view title, int 
     }
 }
 
-void Win32Toolkit::endProgram(int exitCode)
-{
-    if (m_ended)
-        return;
-    m_ended = true;
-    m_exitCode = exitCode;
-    // Copy first: closing a window releases its form.
-    std::vector<Win32Form*> open;
-    for (const auto& form : m_forms)
-        open.push_back(form.get());
-    for (Win32Form* form : open)
-        form->unload();
-}
-
 int Win32Toolkit::run()
 {
     MSG message{};
-    while (!m_ended && hasOpenForm()) {
+    while (!hasEnded() && hasOpenForm()) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == -1)
             break;
@@ -704,7 +682,7 @@ int Win32Toolkit::run()
         handle(message);
     }
     destroyReleased();
-    return m_ended ? m_exitCode : 0;
+    return hasEnded() ? exitCode() : 0;
 }
 
 void Win32Toolkit::processPending()
@@ -734,41 +712,16 @@ bool Win32Toolkit::translateKey(const MSG& message)
     if (message.message != WM_KEYDOWN || !message.hwnd)
         return false;
     const HWND root = GetAncestor(message.hwnd, GA_ROOT);
-    for (const auto& form : m_forms) {
+    for (const auto& form : forms()) {
         if (form->isLoaded() && form->window() == root)
             return form->m_impl->translateKey(message);
     }
     return false;
 }
 
-void Win32Toolkit::dispatch(const std::function<void()>& handler)
-{
-    if (m_ended)
-        return;
-    ui::runHandler(*this, handler);
-}
-
-void Win32Toolkit::release(Win32Form* form)
-{
-    // The form may be running one of its own handlers now: it is destroyed
-    // once control is back in the message loop.
-    m_released.push_back(form);
-}
-
-void Win32Toolkit::destroyReleased()
-{
-    if (m_released.empty())
-        return;
-    std::vector<Win32Form*> released;
-    released.swap(m_released);
-    std::erase_if(m_forms, [&released](const std::unique_ptr<Win32Form>& form) {
-        return std::find(released.begin(), released.end(), form.get()) != released.end();
-    });
-}
-
 bool Win32Toolkit::hasOpenForm() const
 {
-    return std::any_of(m_forms.begin(), m_forms.end(), [](const auto& form) { return form->isLoaded(); });
+    return std::any_of(forms().begin(), forms().end(), [](const auto& form) { return form->isLoaded(); });
 }
 
 }  // namespace trevnik::ui::win32

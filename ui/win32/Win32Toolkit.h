@@ -5,6 +5,7 @@
 // The pictures, icon, pointer and fonts come from the executable's resources
 // (ui/win32/ResourceIds.h).
 
+#include "ui/BasicToolkit.h"
 #include "ui/Toolkit.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -53,11 +54,8 @@ private:
     bool m_unloaded = false;
 };
 
-class Win32Toolkit final : public ui::Toolkit {
+class Win32Toolkit final : public ui::BasicToolkit<Win32Form> {
 public:
-    // Answers as the user would, with the button pressed.
-    using MessageBoxHook = std::function<int(std::string_view text, std::string_view title, int style)>;
-
     // `instance` is the module whose resources hold the pictures, the icon,
     // the pointer and the fonts.
     explicit Win32Toolkit(HINSTANCE instance = GetModuleHandleW(nullptr));
@@ -65,35 +63,26 @@ public:
     Win32Toolkit(const Win32Toolkit&) = delete;
     Win32Toolkit& operator=(const Win32Toolkit&) = delete;
 
-    ui::Form& createForm(const ui::FormLayout& layout, ui::FormEvents events) override;
-    int messageBox(std::string_view text, std::string_view title, int style) override;
-    void endProgram(int exitCode = 0) override;
-
     // Runs the message loop until the program ends or its last window has
     // closed; returns the exit code.
     int run();
     // Handles every message that is waiting, then returns. For tests.
     void processPending();
 
-    // Tests answer message boxes here instead of on the screen.
-    void setMessageBoxHook(MessageBoxHook hook) { m_messageBoxHook = std::move(hook); }
     // What the forms tell screen readers goes here; tests record it. Set it
     // before the first form is made.
     void setAnnotator(std::unique_ptr<Annotator> annotator);
     Annotator& annotator() { return *m_annotator; }
 
-    bool hasEnded() const { return m_ended; }
-    int exitCode() const { return m_exitCode; }
-
-    // Runs an event handler unless the program has ended.
-    void dispatch(const std::function<void()>& handler);
-
     HINSTANCE instance() const { return m_instance; }
 
 private:
     friend class Win32Form;
-    void release(Win32Form* form);
-    void destroyReleased();
+    std::unique_ptr<Win32Form> makeForm(const ui::FormLayout& layout, ui::FormEvents events) override;
+    int showMessageBox(std::string_view text, std::string_view title, int style) override;
+    void quit(int) override {}
+    // The message loop destroys released forms after each message.
+    void released() override {}
     bool hasOpenForm() const;
     void handle(MSG& message);
     // Tab, Shift+Tab and Enter of the toolkit's windows; true when handled.
@@ -102,12 +91,6 @@ private:
     HINSTANCE m_instance;
     std::unique_ptr<ToolkitResources> m_resources;
     std::unique_ptr<Annotator> m_annotator;
-    std::vector<std::unique_ptr<Win32Form>> m_forms;
-    // Unloaded forms, destroyed once control is back in the message loop.
-    std::vector<Win32Form*> m_released;
-    MessageBoxHook m_messageBoxHook;
-    bool m_ended = false;
-    int m_exitCode = 0;
 };
 
 }  // namespace trevnik::ui::win32
