@@ -2,8 +2,13 @@
 // Where the running executable lives, and where the user's own data goes.
 
 #include <string>
+#include <string_view>
 
 namespace trevnik::platform {
+
+// The running executable's full path, as the system gives it. Throws
+// Error(FileIo).
+std::string programPath();
 
 // The folder that holds the running executable, as a native path without a
 // trailing separator.
@@ -27,5 +32,14 @@ std::string userDataFolder(const std::string& name);
 
 // The separator of native paths: "\" on Windows, "/" elsewhere.
 const char* pathSeparator() noexcept;
+
+// Every character that separates the parts of a native path: Windows takes
+// "/" as well as "\".
+const char* pathSeparators() noexcept;
+
+// Whether `folder`, what a path holds before a separator, names a root only
+// with that separator kept: "" everywhere, and on Windows a drive such as
+// "C:", which alone names the drive's current folder.
+bool isRootWithoutSeparator(std::string_view folder) noexcept;
 
 }  // namespace trevnik::platform
