@@ -5,6 +5,8 @@
 // undefined decode to the C1 controls of the same value); characters that the
 // 8-bit set cannot hold encode as '?'. Invalid UTF-8 bytes encode as '?' too.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +18,11 @@ std::string utf8ToAnsi(std::string_view text);
 // Whether the text is well-formed UTF-8: no overlong forms, surrogates or
 // code points beyond U+10FFFF.
 bool isValidUtf8(std::string_view text) noexcept;
+
+// Decodes the character at text[pos], which must be inside the text, and
+// advances pos past it. An invalid sequence yields nothing and consumes its
+// longest valid-looking start (at least one byte), so that a truncated
+// character is one '?', as the Windows conversion has it.
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos) noexcept;
 
 }  // namespace trevnik::platform
