@@ -1,7 +1,6 @@
 #include "platform/FileOps.h"
 
 #include "platform/Error.h"
-#include "platform/TextFile.h"
 
 namespace trevnik::platform {
 
@@ -16,6 +15,11 @@ bool FileOps::canReplace(const std::string& path)
     }
     remove(probe);
     return true;
+}
+
+std::string temporaryPathFor(const std::string& path)
+{
+    return path + "." + std::to_string(processId()) + ".tmp";
 }
 
 }  // namespace trevnik::platform

@@ -48,4 +48,12 @@ public:
 // The operating system's files.
 FileOps& systemFileOps();
 
+// The temporary file that a save writes beside `path` before the rename
+// (replaceTextFile), and that canReplace() tries.
+std::string temporaryPathFor(const std::string& path);
+
+// This process's number as the system gives it, which names the temporary
+// files, so that two programs saving the same file never share one.
+unsigned long processId() noexcept;
+
 }  // namespace trevnik::platform

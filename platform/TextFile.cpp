@@ -1,37 +1,19 @@
 #include "platform/TextFile.h"
 
 #include "platform/Encoding.h"
+#include "platform/ProgramLocation.h"
 
 #include <functional>
 #include <string_view>
-
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace trevnik::platform {
 namespace {
 
 std::string folderOf(const std::string& path) {
-#ifdef _WIN32
-    const auto slash = path.find_last_of("/\\");
-#else
-    const auto slash = path.find_last_of('/');
-#endif
+    const auto slash = path.find_last_of(pathSeparators());
     if (slash == std::string::npos) return ".";
     if (slash == 0) return path.substr(0, 1);  // a file in the root
     return path.substr(0, slash);
-}
-
-unsigned long processId() noexcept {
-#ifdef _WIN32
-    return GetCurrentProcessId();
-#else
-    return static_cast<unsigned long>(getpid());
-#endif
 }
 
 // Where the first CR or LF is, or npos.
@@ -137,10 +119,6 @@ void replaceWithCopy(FileOps& files, const std::string& from, const std::string&
             return true;
         });
     });
-}
-
-std::string temporaryPathFor(const std::string& path) {
-    return path + "." + std::to_string(processId()) + ".tmp";
 }
 
 }  // namespace trevnik::platform

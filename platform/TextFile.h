@@ -37,7 +37,4 @@ void replaceTextFile(FileOps& files, const std::string& path,
 // replaces a file.
 void replaceWithCopy(FileOps& files, const std::string& from, const std::string& to);
 
-// The temporary file replaceTextFile() writes before the rename.
-std::string temporaryPathFor(const std::string& path);
-
 }  // namespace trevnik::platform

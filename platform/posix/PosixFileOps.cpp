@@ -143,4 +143,6 @@ FileOps& systemFileOps() {
     return files;
 }
 
+unsigned long processId() noexcept { return static_cast<unsigned long>(::getpid()); }
+
 }  // namespace trevnik::platform

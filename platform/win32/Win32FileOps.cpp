@@ -236,6 +236,8 @@ FileOps& systemFileOps() {
     return files;
 }
 
+unsigned long processId() noexcept { return GetCurrentProcessId(); }
+
 namespace win32 {
 
 std::unique_ptr<FileOps> makeWin32FileOps(RetryClock& clock) {
