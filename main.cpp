@@ -9,7 +9,7 @@
 #include <utility>
 
 #ifdef _WIN32
-#include "platform/UrlOpener.h"
+#include "platform/win32/Win32UrlOpener.h"
 #include "ui/win32/Win32Toolkit.h"
 #include "ui/win32/Win32GameGuard.h"
 #else
@@ -42,7 +42,7 @@ int play(Toolkit& toolkit, platform::UrlOpener& opener, ui::GameGuardFactory cla
 int main()
 {
     ui::win32::Win32Toolkit toolkit;
-    return play(toolkit, platform::shellUrlOpener(), ui::win32::claimProgramFolder);
+    return play(toolkit, platform::win32::shellUrlOpener(), ui::win32::claimProgramFolder);
 }
 #else
 int main(int argc, char* argv[])

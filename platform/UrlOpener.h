@@ -15,10 +15,4 @@ public:
     virtual bool open(const std::string& address) = 0;
 };
 
-#ifdef _WIN32
-// ShellExecuteA with the verb "open", the address in the ANSI code page and
-// a normally shown window.
-UrlOpener& shellUrlOpener();
-#endif
-
 }  // namespace trevnik::platform

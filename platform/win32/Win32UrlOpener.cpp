@@ -55,6 +55,8 @@ private:
 
 }  // namespace
 
+namespace win32 {
+
 UrlOpener& shellUrlOpener()
 {
     static ShellUrlOpener opener([](HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show) {
@@ -62,8 +64,6 @@ UrlOpener& shellUrlOpener()
     });
     return opener;
 }
-
-namespace win32 {
 
 std::unique_ptr<UrlOpener> shellUrlOpenerThrough(ShellExecuteFunction shellExecute)
 {

@@ -1,8 +1,6 @@
 #pragma once
-// The link opener of shellUrlOpener() with the shell's ShellExecuteA handed
-// in, so that what the program asks the shell can be seen where the shell
-// itself would not tell it apart (Wine takes "open" for an address that
-// comes without a verb).
+// Windows's link opener: the shell's ShellExecuteA with the verb "open", the
+// address in the ANSI code page and a normally shown window.
 
 #include "platform/UrlOpener.h"
 
@@ -14,9 +12,14 @@
 
 namespace trevnik::platform::win32 {
 
+UrlOpener& shellUrlOpener();
+
 using ShellExecuteFunction =
     std::function<HINSTANCE(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show)>;
 
+// The same opener with the shell's ShellExecuteA handed in, so that a test
+// sees what the program asks where the shell itself would not tell it apart
+// (Wine takes "open" for an address that comes without a verb).
 std::unique_ptr<UrlOpener> shellUrlOpenerThrough(ShellExecuteFunction shellExecute);
 
 }  // namespace trevnik::platform::win32

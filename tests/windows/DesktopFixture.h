@@ -12,7 +12,7 @@
 #include "platform/Random.h"
 #include "platform/ProgramLocation.h"
 #include "platform/ScriptingShell.h"
-#include "platform/UrlOpener.h"
+#include "platform/win32/Win32UrlOpener.h"
 #include "screens/Application.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ protected:
             toolkit,
             quiz::Services{platform::systemFileOps(), random, [this] { return programFolder; },
                            [] { return std::string("Trevnik.exe"); }},
-            platform::createScriptingShell, platform::shellUrlOpener());
+            platform::createScriptingShell, platform::win32::shellUrlOpener());
         app->start();
     }
 

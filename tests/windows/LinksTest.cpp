@@ -148,7 +148,7 @@ protected:
 TEST_F(ShellRequestTest, addressReachesItsSchemesOpenCommandInTheAnsiCodePageWithANormalWindow)
 {
     ASSERT_EQ(GetACP(), 1252u) << "the address below is spelt in code page 1252";
-    EXPECT_TRUE(platform::shellUrlOpener().open("trevnik-test://caf\u00E9/?a=1&b=2"));
+    EXPECT_TRUE(platform::win32::shellUrlOpener().open("trevnik-test://caf\u00E9/?a=1&b=2"));
     ASSERT_TRUE(waitFor([&] { return fileExists(log); })) << "the shell did not start the probe";
     const std::vector<std::string> record = linesOf(readFileBytes(log));
     ASSERT_EQ(record.size(), 2u);
