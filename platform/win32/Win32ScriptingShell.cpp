@@ -5,13 +5,10 @@
 #include "platform/ScriptingShell.h"
 
 #include "platform/Error.h"
+#include "platform/win32/Ole32.h"
 #include "platform/win32/SystemLibrary.h"
 #include "platform/win32/WideText.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
-#include <objbase.h>
 #include <oleauto.h>
 
 #include <utility>
@@ -19,13 +16,8 @@
 namespace trevnik::platform {
 namespace {
 
-struct Com {
-    win32::SystemLibrary ole32{L"ole32.dll"};
+struct Automation {
     win32::SystemLibrary oleaut32{L"oleaut32.dll"};
-    decltype(&CoInitialize) coInitialize = ole32.function<decltype(CoInitialize)>("CoInitialize");
-    decltype(&CoUninitialize) coUninitialize = ole32.function<decltype(CoUninitialize)>("CoUninitialize");
-    decltype(&CLSIDFromProgID) clsidFromProgId = ole32.function<decltype(CLSIDFromProgID)>("CLSIDFromProgID");
-    decltype(&CoCreateInstance) coCreateInstance = ole32.function<decltype(CoCreateInstance)>("CoCreateInstance");
     decltype(&SysAllocString) sysAllocString = oleaut32.function<decltype(SysAllocString)>("SysAllocString");
     decltype(&SysFreeString) sysFreeString = oleaut32.function<decltype(SysFreeString)>("SysFreeString");
     decltype(&SysStringLen) sysStringLen = oleaut32.function<decltype(SysStringLen)>("SysStringLen");
@@ -34,17 +26,17 @@ struct Com {
 };
 
 // Loaded when the first shell is made, not at start-up, and kept for the
-// run: the shell's objects and strings come from these DLLs and may outlive
+// run: the shell's strings and variants come from oleaut32 and may outlive
 // any one shell. Throws only on the first call, which a WshShell makes.
-const Com& com()
+const Automation& automation()
 {
-    static const Com loaded;
+    static const Automation loaded;
     return loaded;
 }
 
 std::string utf8(BSTR text)
 {
-    return text ? win32::utf8Text(std::wstring_view(text, com().sysStringLen(text))) : std::string();
+    return text ? win32::utf8Text(std::wstring_view(text, automation().sysStringLen(text))) : std::string();
 }
 
 std::string systemReason(HRESULT result)
@@ -62,39 +54,14 @@ std::string systemReason(HRESULT result)
     throw Error(ErrorKind::FileIo, what + ": " + systemReason(result));
 }
 
-// Balances CoInitialize for as long as any object of the shell lives. A
-// thread that already runs in another apartment (RPC_E_CHANGED_MODE) can
-// still use the object, and must not be uninitialised by us.
-class Apartment {
-public:
-    Apartment()
-    {
-        const HRESULT result = com().coInitialize(nullptr);
-        if (SUCCEEDED(result))
-            m_initialised = true;
-        else if (result != RPC_E_CHANGED_MODE)
-            fail("Cannot start the scripting shell", result);
-    }
-    ~Apartment()
-    {
-        if (m_initialised)
-            com().coUninitialize();
-    }
-    Apartment(const Apartment&) = delete;
-    Apartment& operator=(const Apartment&) = delete;
-
-private:
-    bool m_initialised = false;
-};
-
 class Bstr {
 public:
-    explicit Bstr(const std::string& text) : m_value(com().sysAllocString(win32::wideText(text).c_str()))
+    explicit Bstr(const std::string& text) : m_value(automation().sysAllocString(win32::wideText(text).c_str()))
     {
         if (!m_value)
             fail("Cannot pass '" + text + "' to the scripting shell", E_OUTOFMEMORY);
     }
-    ~Bstr() { com().sysFreeString(m_value); }
+    ~Bstr() { automation().sysFreeString(m_value); }
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;
     BSTR get() const noexcept { return m_value; }
@@ -105,8 +72,8 @@ private:
 
 class Variant {
 public:
-    Variant() { com().variantInit(&m_value); }
-    ~Variant() { com().variantClear(&m_value); }
+    Variant() { automation().variantInit(&m_value); }
+    ~Variant() { automation().variantClear(&m_value); }
     Variant(const Variant&) = delete;
     Variant& operator=(const Variant&) = delete;
     VARIANT* get() noexcept { return &m_value; }
@@ -169,9 +136,9 @@ public:
         if (status == DISP_E_EXCEPTION) {
             std::string reason = utf8(exception.bstrDescription);
             const HRESULT code = exception.scode ? exception.scode : E_FAIL;
-            com().sysFreeString(exception.bstrSource);
-            com().sysFreeString(exception.bstrDescription);
-            com().sysFreeString(exception.bstrHelpFile);
+            automation().sysFreeString(exception.bstrSource);
+            automation().sysFreeString(exception.bstrDescription);
+            automation().sysFreeString(exception.bstrHelpFile);
             if (reason.empty())
                 fail("The scripting shell's '" + member + "' failed", code);
             throw Error(ErrorKind::FileIo, "The scripting shell's '" + member + "' failed: " + reason);
@@ -184,7 +151,7 @@ public:
     {
         Bstr value(text);
         VARIANT argument;
-        com().variantInit(&argument);
+        automation().variantInit(&argument);
         argument.vt = VT_BSTR;
         argument.bstrVal = value.get();
         invoke(name, DISPATCH_PROPERTYPUT, &argument, 1, nullptr);
@@ -193,7 +160,7 @@ public:
     void putNumber(const wchar_t* name, int number) const
     {
         VARIANT argument;
-        com().variantInit(&argument);
+        automation().variantInit(&argument);
         argument.vt = VT_I4;
         argument.lVal = number;
         invoke(name, DISPATCH_PROPERTYPUT, &argument, 1, nullptr);
@@ -217,7 +184,7 @@ Dispatch takeObject(Variant& result, const std::string& member)
 
 class WshShortcut final : public Shortcut {
 public:
-    WshShortcut(std::shared_ptr<Apartment> apartment, Dispatch object, std::string path)
+    WshShortcut(std::shared_ptr<win32::ComApartment> apartment, Dispatch object, std::string path)
         : m_apartment(std::move(apartment)), m_object(std::move(object)), m_path(std::move(path))
     {
     }
@@ -239,22 +206,28 @@ public:
 private:
     // Declared first, so that it goes last: the object is released before
     // its apartment is left.
-    std::shared_ptr<Apartment> m_apartment;
+    std::shared_ptr<win32::ComApartment> m_apartment;
     Dispatch m_object;
     std::string m_path;
 };
 
 class WshShell final : public ScriptingShell {
 public:
-    WshShell() : m_apartment(std::make_shared<Apartment>())
+    WshShell()
     {
+        // Loaded with the shell, so that a missing oleaut32 fails its making,
+        // not some later call.
+        automation();
+        m_apartment = std::make_shared<win32::ComApartment>(COINIT_APARTMENTTHREADED);
+        if (!m_apartment->usable())
+            fail("Cannot start the scripting shell", m_apartment->result());
         CLSID id{};
-        HRESULT status = com().clsidFromProgId(L"WScript.Shell", &id);
+        HRESULT status = win32::ole32().clsidFromProgId(L"WScript.Shell", &id);
         if (FAILED(status))
             fail("Cannot find the scripting shell \"WScript.Shell\"", status);
         IDispatch* object = nullptr;
-        status = com().coCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                                        reinterpret_cast<void**>(&object));
+        status = win32::ole32().coCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                                                 IID_IDispatch, reinterpret_cast<void**>(&object));
         if (FAILED(status))
             fail("Cannot create the scripting shell \"WScript.Shell\"", status);
         m_object = Dispatch(object);
@@ -270,7 +243,7 @@ public:
 
         Bstr key(name);
         VARIANT argument;
-        com().variantInit(&argument);
+        automation().variantInit(&argument);
         argument.vt = VT_BSTR;
         argument.bstrVal = key.get();
         Variant path;
@@ -285,7 +258,7 @@ public:
     {
         Bstr file(path);
         VARIANT argument;
-        com().variantInit(&argument);
+        automation().variantInit(&argument);
         argument.vt = VT_BSTR;
         argument.bstrVal = file.get();
         Variant result;
@@ -296,7 +269,7 @@ public:
     std::string extension() const override { return ".lnk"; }
 
 private:
-    std::shared_ptr<Apartment> m_apartment;
+    std::shared_ptr<win32::ComApartment> m_apartment;
     Dispatch m_object;
 };
 

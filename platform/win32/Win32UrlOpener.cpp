@@ -4,9 +4,9 @@
 #include "platform/win32/Win32UrlOpener.h"
 
 #include "platform/Encoding.h"
+#include "platform/win32/Ole32.h"
 #include "platform/win32/SystemLibrary.h"
 
-#include <objbase.h>
 #include <shellapi.h>
 
 #include <cstdint>
@@ -16,17 +16,15 @@ namespace trevnik::platform {
 namespace {
 
 struct Shell {
-    win32::SystemLibrary ole32{L"ole32.dll"};
     win32::SystemLibrary shell32{L"shell32.dll"};
-    decltype(&CoInitializeEx) coInitializeEx = ole32.function<decltype(CoInitializeEx)>("CoInitializeEx");
-    decltype(&CoUninitialize) coUninitialize = ole32.function<decltype(CoUninitialize)>("CoUninitialize");
     decltype(&ShellExecuteA) shellExecuteA = shell32.function<decltype(ShellExecuteA)>("ShellExecuteA");
 };
 
 const Shell& shell()
 {
-    // Loaded on the first link, not at start-up, and kept for the run: the
-    // shell may go on running code of these DLLs after ShellExecuteA returns.
+    // Loaded on the first link, not at start-up, and kept for the run, as
+    // ole32 is: the shell may go on running their code after ShellExecuteA
+    // returns.
     static const Shell loaded;
     return loaded;
 }
@@ -37,15 +35,12 @@ public:
 
     bool open(const std::string& address) override
     {
-        const Shell& system = shell();
         // The shell may hand the request to extensions that use COM.
-        const HRESULT apartment = system.coInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        const win32::ComApartment apartment(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
         const std::string ansi = utf8ToAnsi(address);
         // SW_SHOWNORMAL: the program that opens the address shows its window
         // as it usually does; 0 would ask for a hidden one.
         const HINSTANCE result = m_shellExecute(nullptr, "open", ansi.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-        if (SUCCEEDED(apartment))
-            system.coUninitialize();
         return reinterpret_cast<std::intptr_t>(result) > 32;
     }
 

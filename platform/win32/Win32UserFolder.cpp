@@ -4,10 +4,10 @@
 #include "platform/ProgramLocation.h"
 
 #include "platform/Error.h"
+#include "platform/win32/Ole32.h"
 #include "platform/win32/SystemLibrary.h"
 #include "platform/win32/WideText.h"
 
-#include <objbase.h>
 #include <shlobj.h>
 
 namespace trevnik::platform {
@@ -19,13 +19,13 @@ constexpr GUID kRoamingAppData = {0x3EB685DB, 0x65F9, 0x4CF6, {0xA0, 0x3A, 0xE3,
 std::wstring roamingAppData()
 {
     const win32::SystemLibrary shell32{L"shell32.dll"};
-    const win32::SystemLibrary ole32{L"ole32.dll"};
     const auto getKnownFolderPath = shell32.function<decltype(SHGetKnownFolderPath)>("SHGetKnownFolderPath");
-    const auto coTaskMemFree = ole32.function<decltype(CoTaskMemFree)>("CoTaskMemFree");
+    // Before the folder is asked for, so that its memory can be freed.
+    const win32::Ole32& com = win32::ole32();
     PWSTR path = nullptr;
     const HRESULT result = getKnownFolderPath(kRoamingAppData, KF_FLAG_CREATE, nullptr, &path);
     std::wstring folder = SUCCEEDED(result) && path ? path : L"";
-    coTaskMemFree(path);
+    com.coTaskMemFree(path);
     if (folder.empty())
         throw Error(ErrorKind::FileIo, "Cannot find the application data folder: " +
                                            win32::systemMessage(static_cast<DWORD>(result)));

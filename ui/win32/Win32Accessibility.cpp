@@ -1,8 +1,7 @@
 #include "ui/win32/Win32Accessibility.h"
 
-#include "platform/win32/SystemLibrary.h"
+#include "platform/win32/Ole32.h"
 
-#include <objbase.h>
 #include <oleacc.h>
 
 #include <optional>
@@ -24,17 +23,13 @@ public:
     PropertyServices()
     {
         try {
-            m_ole32.emplace(L"ole32.dll");
-            const auto initialise = m_ole32->function<decltype(CoInitializeEx)>("CoInitializeEx");
-            const auto create = m_ole32->function<decltype(CoCreateInstance)>("CoCreateInstance");
-            m_uninitialise = m_ole32->function<decltype(CoUninitialize)>("CoUninitialize");
-            const HRESULT started = initialise(nullptr, COINIT_APARTMENTTHREADED);
-            m_initialised = SUCCEEDED(started);
-            if (!m_initialised && started != RPC_E_CHANGED_MODE)
+            m_apartment.emplace(COINIT_APARTMENTTHREADED);
+            if (!m_apartment->usable())
                 return;
             void* services = nullptr;
-            if (SUCCEEDED(create(kAccPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, kAccPropServicesInterface,
-                                 &services)))
+            if (SUCCEEDED(platform::win32::ole32().coCreateInstance(kAccPropServicesClass, nullptr,
+                                                                    CLSCTX_INPROC_SERVER, kAccPropServicesInterface,
+                                                                    &services)))
                 m_services = static_cast<IAccPropServices*>(services);
         } catch (...) {
             // No annotations, then; see systemAnnotator().
@@ -44,8 +39,6 @@ public:
     {
         if (m_services)
             m_services->Release();
-        if (m_initialised)
-            m_uninitialise();
     }
     PropertyServices(const PropertyServices&) = delete;
     PropertyServices& operator=(const PropertyServices&) = delete;
@@ -61,9 +54,8 @@ public:
     }
 
 private:
-    std::optional<platform::win32::SystemLibrary> m_ole32;
-    decltype(&CoUninitialize) m_uninitialise = nullptr;
-    bool m_initialised = false;
+    // Left after the services are released.
+    std::optional<platform::win32::ComApartment> m_apartment;
     IAccPropServices* m_services = nullptr;
 };
 
