@@ -38,10 +38,11 @@ public:
     // Best effort: used only to clean up after a failure.
     virtual void remove(const std::string& path) noexcept = 0;
 
-    // Whether a save may put a new file at `path`, tried rather than read
-    // from permissions: the save's own temporary file is made beside it and
-    // removed again, and the systems' implementations open an existing file
-    // for writing, unchanged, as a read-only file is one not to replace.
+    // Whether a save may replace `path`. Tried rather than worked out from
+    // permissions: the save's temporary file is made beside it and removed
+    // again, and each system's implementation also opens an existing file
+    // for writing, without changing it, as a read-only file is not to be
+    // replaced.
     virtual bool canReplace(const std::string& path);
 };
 

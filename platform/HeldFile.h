@@ -4,8 +4,8 @@
 // file was written. Windows refuses to replace or read a file while such a
 // handle is open; an operation it refuses so is tried again with growing
 // pauses for about two seconds, short of the five after which Windows calls
-// a window not responding. Which refusals are a holder's is the system's to
-// say; this is only the waiting.
+// a window not responding. Each system's file operations tell which
+// refusals come from such a holder; this only does the waiting.
 
 #include <chrono>
 #include <functional>

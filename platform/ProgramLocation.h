@@ -37,9 +37,9 @@ const char* pathSeparator() noexcept;
 // "/" as well as "\".
 const char* pathSeparators() noexcept;
 
-// Whether `folder`, what a path holds before a separator, names a root only
-// with that separator kept: "" everywhere, and on Windows a drive such as
-// "C:", which alone names the drive's current folder.
+// Whether `folder`, the part of a path before a separator, is a root that
+// needs that separator: "" (of "/x") everywhere, and on Windows a drive such
+// as "C:" (of "C:\x"), since "C:" alone means the drive's current folder.
 bool isRootWithoutSeparator(std::string_view folder) noexcept;
 
 }  // namespace trevnik::platform

@@ -23,7 +23,7 @@ std::size_t lineEndIn(std::string_view text) {
     return lf != std::string_view::npos ? lf : cr;
 }
 
-// Used while another error is on its way out; that one is worth reporting.
+// For closing while another error is thrown: that error is the one to report.
 void closeQuietly(FileOps& files, FileOps::Handle file) noexcept {
     try {
         files.close(file);

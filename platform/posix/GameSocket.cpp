@@ -20,8 +20,9 @@ namespace {
 
 // How long the holder waits for a connected start to send its request.
 constexpr int kRequestWaitMs = 1000;
-// A name found bound but not listening belongs to a game between bind and
-// listen, or to one that is closing it: tried again this often.
+// A name that is bound but refuses connections belongs to a game between
+// bind and listen, or to one closing its socket; claiming it is tried again
+// up to kClaimAttempts times, kRetryPauseNs apart.
 constexpr int kClaimAttempts = 50;
 constexpr long kRetryPauseNs = 2'000'000;
 constexpr std::size_t kMaxRequest = 4096;
@@ -97,7 +98,8 @@ bool sendAll(int fd, std::string_view bytes)
     return true;
 }
 
-// One line a value; a token with a line break in it is no token.
+// One value a line: a token that holds a line break, or that would make the
+// request too long, is sent empty.
 std::string requestText()
 {
     const char* value = std::getenv("XDG_ACTIVATION_TOKEN");
@@ -143,8 +145,8 @@ Asked askHolder(const Address& address)
     if (connected != 0) {
         if (errno == ECONNREFUSED)
             return Asked::HolderGone;
-        // A queue that stays full: a holder that takes no requests is still a
-        // game that holds the folder.
+        // EAGAIN: the holder's queue stayed full. A holder that takes no
+        // requests still holds the folder.
         return errno == EAGAIN ? Asked::Answered : Asked::Failed;
     }
     if (!sameUser(fd.get()))

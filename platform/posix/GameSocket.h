@@ -15,8 +15,8 @@ namespace trevnik::platform::posix {
 
 // How long a later start waits for the holder to answer. A holder still in
 // its start-up (a message box about the score file, say) answers once its
-// window is shown; past this the later start ends all the same, since a
-// second game is what the guard is for.
+// window is shown; past this the later start ends all the same rather than
+// open a second game, which the guard is there to prevent.
 inline constexpr int kAnswerWaitMs = 10000;
 
 // What a later start hands the holder: the activation token that its

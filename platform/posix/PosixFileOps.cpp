@@ -118,9 +118,10 @@ public:
 
     bool canReplace(const std::string& path) override {
         if (!FileOps::canReplace(path)) return false;
-        // A rename would go over a read-only file, but its owner made it so
-        // that it stays as it is; immutable files and others' files in a
-        // sticky folder refuse the same way. Not blocked by a pipe.
+        // A rename would replace a read-only file, which its owner made so to
+        // keep it as it is; opening it for writing is refused, as it is for
+        // immutable files and others' files in a sticky folder. O_NONBLOCK,
+        // so that a pipe at the path does not hold up the open.
         const ReadDescriptor file(openRetrying(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
         return file.get() >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS);
     }

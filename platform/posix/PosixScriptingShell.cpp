@@ -45,7 +45,7 @@ using posix::withoutTrailingSlashes;
 // The value of XDG_<key>_DIR in user-dirs.dirs, read as xdg-user-dirs
 // writes it: XDG_DESKTOP_DIR="$HOME/Desktop" or an absolute path, with
 // backslash escapes inside the quotes. The last line for the key wins, as
-// for the shell that the file is written for. Empty when there is none.
+// when a shell reads the file. Empty when there is none.
 std::string userDir(const std::string& key)
 {
     std::ifstream file(baseFolder("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs");
@@ -169,8 +169,8 @@ std::string execArgument(const std::string& argument)
 
 // The Exec value that starts `program` with no arguments. GLib and KDE look
 // for the program before they turn %% back into %, so they would refuse a
-// launcher whose program path holds a percent sign; such a path goes to
-// /bin/sh as an argument, which starts exactly that file in its own place.
+// launcher whose program path holds a percent sign. Such a path is handed to
+// /bin/sh as an argument instead, and sh's exec starts that very file.
 std::string execLine(const std::string& program)
 {
     if (program.find('%') == std::string::npos)

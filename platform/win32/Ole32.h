@@ -23,9 +23,9 @@ struct Ole32 {
 // or one of its functions is missing; the next call tries again.
 const Ole32& ole32();
 
-// This thread in a COM apartment of the kind `concurrency` asks for
-// (COINIT_APARTMENTTHREADED, ...) while this lives. A thread that is already
-// in one of another kind can still use COM, and is left in it.
+// Puts this thread in a COM apartment of the kind `concurrency` names
+// (COINIT_APARTMENTTHREADED, ...) for as long as it lives. A thread already
+// in an apartment of another kind can still use COM, and is left in that one.
 class ComApartment {
 public:
     explicit ComApartment(DWORD concurrency);

@@ -36,9 +36,9 @@ bool isReadOnly(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-// Replacing a file that another program has open is refused with access
-// denied, whatever that program shares; replacing a read-only file or a
-// folder is refused so too, and for good.
+// Access denied on a replace means that another program has the file open,
+// whatever it shares, unless the target is read-only or a folder: those are
+// refused for good.
 Attempt replaceRefusal(DWORD error, const std::wstring& target) {
     if (heldElsewhere(error)) return Attempt::Held;
     if (error != ERROR_ACCESS_DENIED) return Attempt::Refused;
@@ -120,8 +120,8 @@ public:
         const ReadHandle file(CreateFileW(wide.c_str(), 0,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        // A device is never held so; a file that is must not pass for
-        // missing, or the scores would be made anew over it.
+        // Failing so, it is a file that another program holds, never a
+        // device; taken for missing, it would get new scores made over it.
         if (file.get() == INVALID_HANDLE_VALUE) return heldElsewhere(GetLastError());
         return GetFileType(file.get()) == FILE_TYPE_DISK;
     }
@@ -197,9 +197,9 @@ public:
     bool canReplace(const std::string& path) override {
         if (!FileOps::canReplace(path)) return false;
         // Windows will not rename over a read-only file, nor over one this
-        // user may not write. Opened for writing without being changed, once
-        // another program's hold is over; a folder in the file's place is no
-        // refusal either.
+        // user may not write; to tell, the file is opened for writing,
+        // unchanged, once another program's hold is over. Anything but a
+        // plain file (nothing, a folder) is not refused here.
         if (!isRegularFile(path)) return true;
         const std::wstring wide = win32::wideText(path);
         if (isReadOnly(wide)) return false;
@@ -213,7 +213,8 @@ public:
             refused = error == ERROR_ACCESS_DENIED;
             return heldElsewhere(error) ? Attempt::Held : Attempt::Refused;
         });
-        // A hold that outlasts the waiting is still no refusal.
+        // Only access denied refuses: a hold that outlasts the waiting may be
+        // over by the time of the save.
         return !refused;
     }
 
