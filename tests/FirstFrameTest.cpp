@@ -6,6 +6,7 @@
 
 #include "platform/FileOps.h"
 #include "platform/Random.h"
+#include "ui/qt/QtForm.h"
 #include "ui/qt/QtToolkit.h"
 #include "quiz/Game.h"
 #include "screens/MainWindow.h"

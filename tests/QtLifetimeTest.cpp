@@ -3,6 +3,7 @@
 // window, while the program's own unload and end do not ask; a real box
 // answers with the button pressed.
 
+#include "ui/qt/QtForm.h"
 #include "ui/qt/QtToolkit.h"
 
 #include <QAbstractButton>

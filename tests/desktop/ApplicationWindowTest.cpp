@@ -9,6 +9,7 @@
 #include "platform/FileOps.h"
 #include "platform/Random.h"
 #include "platform/ScriptingShell.h"
+#include "ui/qt/QtForm.h"
 #include "ui/qt/QtToolkit.h"
 #include "screens/Application.h"
 

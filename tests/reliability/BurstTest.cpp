@@ -3,6 +3,7 @@
 // them, must each count once, in the cells and in the score file.
 
 #include "platform/Random.h"
+#include "ui/qt/QtForm.h"
 #include "ui/qt/QtToolkit.h"
 #include "quiz/Game.h"
 #include "tests/FaultyFileOps.h"

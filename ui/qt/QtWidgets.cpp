@@ -1,19 +1,74 @@
 #include "ui/qt/QtWidgets.h"
 
-#include "ui/Captions.h"
 #include "ui/Faces.h"
+#include "ui/qt/QtPainting.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOptionFocusRect>
+#include <QWindow>
+
+#include <utility>
 
 namespace trevnik::ui::qt {
 
-QString displayText(const QString& caption)
+void FormWindow::closeByProgram()
 {
-    return QString::fromStdString(ui::shownCaption(caption.toStdString(), "\n"));
+    m_closingByProgram = true;
+    close();
+}
+
+void FormWindow::watchNativeWindow()
+{
+    create();
+    if (QWindow* native = windowHandle())
+        native->installEventFilter(this);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    // Asked only of the user's close: the program's own goes past it.
+    if (!m_closingByProgram && mayClose && !mayClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (onClosed)
+        onClosed();
+}
+
+void FormWindow::paintEvent(QPaintEvent*)
+{
+    if (!drawControls)
+        return;
+    QPainter painter(this);
+    drawControls(painter);
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != windowHandle() || !makeControls)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Expose) {
+        // Painted and flushed to the display server synchronously.
+        watched->event(event);
+        if (windowHandle()->isExposed())
+            controlsNeeded();
+        return true;
+    }
+    if (event->isInputEvent())
+        controlsNeeded();
+    return false;
+}
+
+void FormWindow::controlsNeeded()
+{
+    windowHandle()->removeEventFilter(this);
+    if (auto make = std::exchange(makeControls, nullptr))
+        make();
 }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
@@ -21,21 +76,6 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
         onClick();
-}
-
-void paintFlatButton(QPainter& painter, const QRect& rect, const QPalette& palette, const QString& caption,
-                     bool down)
-{
-    QColor face = palette.color(QPalette::Button);
-    if (down)
-        face = face.darker(ui::kPressedFaceDarkness);
-    painter.fillRect(rect, face);
-    painter.setPen(palette.color(QPalette::Shadow));
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
-
-    painter.setPen(palette.color(QPalette::ButtonText));
-    const QRect textArea = rect.adjusted(4, 0, -4, 0).translated(down ? QPoint(1, 1) : QPoint());
-    painter.drawText(textArea, Qt::AlignCenter | Qt::TextWordWrap, caption);
 }
 
 void FlatButton::paintEvent(QPaintEvent*)

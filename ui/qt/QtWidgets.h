@@ -1,10 +1,13 @@
 #pragma once
-// The widgets the Qt backend builds controls from. Each reports a click or a
-// key through a callback and draws its caption as plain text.
+// The widgets the Qt backend builds its windows from: the form's own window,
+// and those the controls are made of, which draw their captions as plain
+// text. Each reports what the program handles (a close, a click, a key)
+// through a callback.
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWidget>
 
 #include <functional>
 
@@ -12,9 +15,30 @@ class QPainter;
 
 namespace trevnik::ui::qt {
 
-// A caption as a label shows it: a lone CR or CR LF breaks the line, and
-// trailing blanks keep their width.
-QString displayText(const QString& caption);
+// The top-level window. Until its form has made the controls' widgets it
+// draws them itself, and it asks for them right after its first frame is on
+// the screen, or before any input reaches it, whichever comes first.
+class FormWindow : public QWidget {
+public:
+    std::function<bool()> mayClose;
+    std::function<void()> onClosed;
+    std::function<void(QPainter&)> drawControls;
+    std::function<void()> makeControls;
+
+    void closeByProgram();
+    // The native window's events arrive here before any widget sees them.
+    void watchNativeWindow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void controlsNeeded();
+
+    bool m_closingByProgram = false;
+};
 
 class ClickableLabel : public QLabel {
 public:
@@ -24,11 +48,6 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
-
-// Draws a flat button's face, frame and caption into `rect` in the painter's
-// font: what FlatButton draws, without the focus frame.
-void paintFlatButton(QPainter& painter, const QRect& rect, const QPalette& palette, const QString& caption,
-                     bool down);
 
 // A flat button filled with its back colour whose caption wraps at word
 // boundaries when it is wider than the button.

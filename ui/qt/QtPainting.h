@@ -1,0 +1,19 @@
+#pragma once
+// What the Qt backend draws by hand: the flat button's face, and the
+// controls the form draws itself before their widgets exist, as the widgets
+// will draw them (QtControl::drawOnForm, defined in QtPainting.cpp).
+
+#include <QPalette>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+namespace trevnik::ui::qt {
+
+// Draws a flat button's face, frame and caption into `rect` in the painter's
+// font: what FlatButton draws, without the focus frame.
+void paintFlatButton(QPainter& painter, const QRect& rect, const QPalette& palette, const QString& caption,
+                     bool down);
+
+}  // namespace trevnik::ui::qt

@@ -1,0 +1,116 @@
+#include "ui/qt/QtResources.h"
+
+#include "ui/Faces.h"
+#include "ui/qt/BakedPicture.h"
+
+#include <QHash>
+#include <QImage>
+#include <QResource>
+#include <QStringList>
+
+#include <cstring>
+
+namespace trevnik::ui::qt {
+
+namespace {
+
+// The copy of a picture that the build decoded; null when there is none.
+QImage bakedPicture(const QString& name)
+{
+    const QResource resource(bakedPicturePath(name));
+    const QByteArray bytes = resource.isValid() ? resource.uncompressedData() : QByteArray();
+    BakedPictureHeader header;
+    if (bytes.size() < qsizetype(sizeof header))
+        return {};
+    std::memcpy(&header, bytes.constData(), sizeof header);
+    const qsizetype pixels = qsizetype(header.bytesPerLine) * qsizetype(header.height);
+    if (std::memcmp(header.magic, BakedPictureHeader{}.magic, sizeof header.magic) != 0 ||
+        bytes.size() - qsizetype(sizeof header) < pixels)
+        return {};
+    // Copied out: resource data carries no alignment that scan lines need.
+    QImage image(int(header.width), int(header.height), QImage::Format(header.format));
+    if (image.isNull() || image.bytesPerLine() != qsizetype(header.bytesPerLine))
+        return {};
+    std::memcpy(image.bits(), bytes.constData() + sizeof header, std::size_t(pixels));
+    return image;
+}
+
+QColor systemColour(int index, const QPalette& palette)
+{
+    switch (index) {
+    case 5:  // window background
+        return palette.color(QPalette::Base);
+    case 15:  // button face
+        return palette.color(QPalette::Button);
+    case 18:  // text on buttons
+        return palette.color(QPalette::ButtonText);
+    default:  // window text, and anything else
+        return palette.color(QPalette::WindowText);
+    }
+}
+
+}  // namespace
+
+// The pictures are decoded at build time, so the first frame loads no image
+// plugin and runs no decoder; each is made a pixmap once per run, however
+// often a window is made.
+const QPixmap& picture(const std::string& name)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = QString::fromStdString(name);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, QPixmap::fromImage(bakedPicture(key)));
+    return *it;
+}
+
+QIcon icon(const std::string& name)
+{
+    return QIcon(picture(name));
+}
+
+QCursor pointer(const std::string& name, int hotX, int hotY)
+{
+    return name.empty() ? QCursor() : QCursor(picture(name), hotX, hotY);
+}
+
+QColor nativeColour(ui::Colour colour, const QPalette& palette)
+{
+    if (colour.isSystem())
+        return systemColour(int(colour.value & 0xFF), palette);
+    return QColor(colour.red(), colour.green(), colour.blue());
+}
+
+QFont nativeFont(const ui::Font& spec)
+{
+    QFont font;
+    QStringList families{QString::fromStdString(spec.family)};
+    bool bold = spec.bold;
+    if (const ui::FontStandIn* standIn = ui::fontStandIn(spec.family)) {
+        families.prepend(QString::fromLatin1(standIn->standIn.data(), qsizetype(standIn->standIn.size())));
+        bold = bold || standIn->bold;
+    }
+    families.append(QString::fromLatin1(ui::kFallbackFace.data(), qsizetype(ui::kFallbackFace.size())));
+    font.setFamilies(families);
+    // Pixel sizes at 96 dpi keep the text in step with the layout, which Qt
+    // scales as a whole with the screen's scale factor.
+    font.setPixelSize(qRound(spec.points * 96.0 / 72.0));
+    font.setBold(bold);
+    font.setUnderline(spec.underline);
+    // The layouts' fonts are ANSI fonts: their text is drawn in the chosen
+    // face alone. That also spares the search for fallback faces, which
+    // costs as much as loading the face itself.
+    font.setStyleStrategy(QFont::NoFontMerging);
+    // Unhinted glyphs keep the faces' own advances, so a caption measures the
+    // same on every desktop and fits its fixed-size control everywhere; it
+    // also spares the hinter's work for every glyph of the first frame.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+QFont messageFont()
+{
+    return nativeFont(ui::Font{"Arial", 12});
+}
+
+}  // namespace trevnik::ui::qt

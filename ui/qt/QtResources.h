@@ -1,0 +1,34 @@
+#pragma once
+// What the Qt backend's windows are made of: the pictures, decoded at build
+// time and made pixmaps once per run, and the icon and pointer made of them;
+// the layouts' colours and fonts as Qt's, with the faces that stand in for
+// the Windows ones; the message boxes' font.
+
+#include "ui/Toolkit.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QFont>
+#include <QIcon>
+#include <QPalette>
+#include <QPixmap>
+
+#include <string>
+
+namespace trevnik::ui::qt {
+
+// A null pixmap for a name the program carries no picture of.
+const QPixmap& picture(const std::string& name);
+QIcon icon(const std::string& name);
+// The picture `name` pointing with its pixel (hotX, hotY); the default
+// pointer for an empty name.
+QCursor pointer(const std::string& name, int hotX, int hotY);
+
+// A system colour takes its colour from `palette`.
+QColor nativeColour(ui::Colour colour, const QPalette& palette);
+QFont nativeFont(const ui::Font& font);
+// The Arial stand-in at 12 points, for the message boxes and for what the
+// layouts leave to the toolkit.
+QFont messageFont();
+
+}  // namespace trevnik::ui::qt
