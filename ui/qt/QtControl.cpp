@@ -98,7 +98,7 @@ QWidget* QtControl::makeKindWidget(QWidget* window)
         return button;
     }
     case ui::ControlKind::TextBox: {
-        auto* box = new AnswerBox(window);
+        auto* box = new KeyReportingLineEdit(window);
         box->setAlignment(Qt::AlignCenter);
         box->setMaxLength(std::numeric_limits<int>::max());
         box->onKeyPress = onKeyPress;

@@ -121,7 +121,7 @@ void StandardButton::keyPressEvent(QKeyEvent* event)
     QPushButton::keyPressEvent(event);
 }
 
-void AnswerBox::keyPressEvent(QKeyEvent* event)
+void KeyReportingLineEdit::keyPressEvent(QKeyEvent* event)
 {
     int keyAscii = 0;
     if (isEnter(event))
@@ -129,7 +129,7 @@ void AnswerBox::keyPressEvent(QKeyEvent* event)
     else if (!event->text().isEmpty())
         keyAscii = event->text().at(0).unicode();
     if (keyAscii != 0 && onKeyPress) {
-        QPointer<AnswerBox> self(this);
+        QPointer<KeyReportingLineEdit> self(this);
         onKeyPress(keyAscii);
         if (!self)
             return;

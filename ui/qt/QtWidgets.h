@@ -71,7 +71,7 @@ protected:
 
 // A single-line box that reports each typed character's code before acting
 // on it; a handler that sets the code to 0 swallows the key.
-class AnswerBox : public QLineEdit {
+class KeyReportingLineEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     std::function<void(int& keyAscii)> onKeyPress;
