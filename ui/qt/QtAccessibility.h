@@ -22,16 +22,14 @@ void setAccessibleRole(QWidget& widget, QAccessible::Role role);
 // for QAccessible::installFactory.
 QAccessibleInterface* accessibleWithRole(const QString& className, QObject* object);
 
-// A screen reader that connects once the window is already active hears
-// nothing of it: Qt's link to it comes up after the start, and tells it of
-// an activation only as Qt passes on the window system's news of one, never
-// of an activation event that the program sends. So a window that was
-// active before the link was up is deactivated and activated again inside
-// Qt, a moment later, once the screen reader knows the program: it then
-// says the window's title and the focus as at any start. A window activated
-// after that was heard, and is left alone. With one of two cores kept busy,
-// Orca lost the title in 15 of 38 starts without this, and in none of 100
-// with it, 42 of which needed it.
+// A screen reader that connects once a window is already active hears
+// nothing of it: Qt's link to it comes up after the start, and Qt tells it of
+// an activation only when the window system reports one, never of one the
+// program sends. So a window that was active before the link came up is
+// deactivated and activated again inside Qt, a moment later, once the screen
+// reader knows the program; it then says the window's title and the focus as
+// at any start. On a busy machine the link often comes up that late. A window
+// activated since was heard, and is left alone.
 class ScreenReaderArrival final : public QAccessible::ActivationObserver {
 public:
     // The activation waits in `context`, so that it does not outlive it.
