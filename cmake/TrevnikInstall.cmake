@@ -116,7 +116,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TREVNIK_LINK_WEB}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The faces that stand in for the layouts' Windows fonts, and the one every
-# font falls back on (ui/qt/QtToolkit.cpp); the links open through
+# font falls back on (ui/Faces.h); the links open through
 # xdg-open.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-quicksand, fonts-liberation, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

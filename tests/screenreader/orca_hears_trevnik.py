@@ -224,7 +224,17 @@ def instructions(desk):
     desk.expect(r"\bClose push button\b", "Close push button")
 
 
-SCENARIOS = {f.__name__: f for f in (start, question, verdicts, empty_answer, instructions)}
+def title(desk):
+    """Orca's read-title command says the main window's title."""
+    wait_for_window(desk)
+    heard = desk.speech.cursor
+    desk.press("KP_Insert+KP_Enter")  # Read title, in Orca's desktop layout
+    desk.expect(TITLE, "the main window's title, by the read-title command")
+    check(not any(re.search(r"\bframe\b|push button", line) for line in said_since(desk, heard)),
+          f"the read-title command said more than the title: {said_since(desk, heard)}")
+
+
+SCENARIOS = {f.__name__: f for f in (start, question, verdicts, empty_answer, instructions, title)}
 
 
 def play(name, desk):

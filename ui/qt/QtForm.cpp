@@ -44,8 +44,9 @@ void QtForm::build(const ui::FormLayout& layout)
     nameLabelledControls();
 
     FormWindow* window = formWindow();
-    if (layout.readAloudOnOpen)
-        setAccessibleRole(*window, QAccessible::Dialog);
+    // A window read out like a dialog is one; any other is an application's
+    // frame, whose title a screen reader's read-title command says.
+    setAccessibleRole(*window, layout.readAloudOnOpen ? QAccessible::Dialog : QAccessible::Window);
     window->drawControls = [this](QPainter& painter) { drawControls(painter); };
     window->makeControls = [this] { makeControlWindows(); };
 }
