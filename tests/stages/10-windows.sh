@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath -m "${1:-build-windows}")
 
-tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest python3-pil xvfb wixl msitools osslsigncode \
+tools/install-deps.sh gettext g++-mingw-w64-x86-64-posix wine wine64 googletest python3-pil xvfb wixl msitools osslsigncode \
     openssl
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build-asan
 
-tools/install-deps.sh
+tools/install-deps.sh gettext qt6-translations-l10n
 
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTREVNIK_WERROR=ON -DTREVNIK_BUILD_BENCH=OFF \

@@ -11,7 +11,7 @@ seconds=${TREVNIK_FUZZ_SECONDS:-30}
 targets=(fuzz_score_file fuzz_number)
 fuzzdir=tests/reliability/fuzz
 
-tools/install-deps.sh clang-14 libclang-rt-14-dev
+tools/install-deps.sh gettext clang-14 libclang-rt-14-dev
 
 # The libraries get the fuzzer's coverage hooks; the targets link libFuzzer.
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"

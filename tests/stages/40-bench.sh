@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build-bench
 
-tools/install-deps.sh libbenchmark-dev libx11-dev libxext-dev libxdamage-dev xvfb
+tools/install-deps.sh gettext libbenchmark-dev libx11-dev libxext-dev libxdamage-dev xvfb
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTREVNIK_WERROR=ON -DTREVNIK_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target Trevnik baseline_window startup_watch score_file_bench convert_bench
 
@@ -28,7 +28,7 @@ bench/startup.sh --quick --build "$build"
 
 # Windows, under Wine.
 windows=build-bench-windows
-tools/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 python3-pil
+tools/install-deps.sh gettext g++-mingw-w64-x86-64-posix wine wine64 python3-pil
 cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DTREVNIK_WERROR=ON -DTREVNIK_BUILD_TESTS=OFF -DTREVNIK_BUILD_BENCH=ON >/dev/null
 cmake --build "$windows" -j"$(nproc)" --target Trevnik trevnik_baseline_window trevnik_score_file_bench \

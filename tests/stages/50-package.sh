@@ -16,7 +16,7 @@ fail() {
 }
 
 # file and dpkg-dev for the dependencies cpack computes, devscripts for hardening-check.
-tools/install-deps.sh dpkg-dev file lintian desktop-file-utils appstream devscripts
+tools/install-deps.sh gettext dpkg-dev file lintian desktop-file-utils appstream devscripts
 
 cmake -P tests/package/AppIdTest.cmake
 
