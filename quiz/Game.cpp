@@ -2,6 +2,7 @@
 
 #include "platform/Convert.h"
 #include "platform/Error.h"
+#include "platform/Translation.h"
 
 #include <trevnik/Settings.h>
 
@@ -11,6 +12,9 @@
 namespace trevnik::quiz {
 
 namespace {
+
+using platform::tr;
+using platform::trFormat;
 
 constexpr int kEnterKey = 13;
 
@@ -54,9 +58,12 @@ bool Game::openScoresOnceFree()
             m_macros.CreateDefaultScoreFile();
             m_macros.LoadScores();
         },
-        "Another program is using the score file, so your scores cannot be read just now. "
-        "Choose Retry to try again, or Cancel to close Trevnik.",
-        "Scores in use");
+        // TRANSLATORS: a message box with the buttons Retry and Cancel, as the
+        // system names them in your language.
+        tr("Another program is using the score file, so your scores cannot be read just now. "
+           "Choose Retry to try again, or Cancel to close Trevnik."),
+        // TRANSLATORS: the title of a message box.
+        tr("Scores in use"));
     if (!opened)
         m_toolkit.endProgram(0);
     return opened;
@@ -98,9 +105,12 @@ bool Game::mayClose()
 bool Game::saveBeforeLeaving()
 {
     return tryWhileHeld([this] { m_macros.SaveScores(); },
-                        "Another program is using the score file, so your latest scores are not saved yet. "
-                        "Choose Retry to try again, or Cancel to go back to the game.",
-                        "Score not saved yet");
+                        // TRANSLATORS: a message box with the buttons Retry and Cancel,
+                        // as the system names them in your language.
+                        tr("Another program is using the score file, so your latest scores are not saved yet. "
+                           "Choose Retry to try again, or Cancel to go back to the game."),
+                        // TRANSLATORS: the title of a message box.
+                        tr("Score not saved yet"));
 }
 
 // The counts stay on screen whatever becomes of the save; a file held by
@@ -114,10 +124,9 @@ void Game::saveAnswer()
         if (error.kind() != platform::ErrorKind::FileBusy)
             throw;
         if (!std::exchange(m_toldSavedLater, true))
-            m_toolkit.messageBox(
-                "Another program is using the score file just now, so your score will be saved "
-                "with your next answer.",
-                "Score not saved yet", ui::kInformation);
+            m_toolkit.messageBox(tr("Another program is using the score file just now, so your score will be "
+                                    "saved with your next answer."),
+                                 tr("Score not saved yet"), ui::kInformation);
     }
 }
 
@@ -133,8 +142,13 @@ void Game::chooseTable(int table)
     answer.setText("");
     // The question first, so that a screen reader names the box by it as
     // the focus arrives.
-    form.control("LblQuestion")
-        .setText("What is " + std::to_string(m.Multiplier) + " * " + std::to_string(m.TableNumber));
+    // TRANSLATORS: the question, on one line of at most 55 characters: %1 is the
+    // multiplier, %2 the times table ("What is 4 * 7"). Write the sign your
+    // schools write, and the same as the sign's own translation, so that a
+    // screen reader says it as a word.
+    const std::string question = trFormat("What is %1 * %2", std::to_string(m.Multiplier),
+                                          std::to_string(m.TableNumber));
+    form.control("LblQuestion").setText(question);
     answer.setFocus();
 }
 
@@ -150,32 +164,38 @@ void Game::submitAnswer()
 
         const std::string answer = answerBox.text();
         if (answer.empty()) {
-            m_toolkit.messageBox("You haven't entered an answer.", "No answer given", ui::kCriticalStop);
+            m_toolkit.messageBox(tr("You haven't entered an answer."), tr("No answer given"), ui::kCriticalStop);
             return;
         }
         // Without a question there is nothing to judge, and no count to change.
         if (m.TableNumber == 0) {
-            m_toolkit.messageBox("Please choose a times table first.", "No question yet", ui::kCriticalStop);
+            m_toolkit.messageBox(tr("Please choose a times table first."), tr("No question yet"), ui::kCriticalStop);
             return;
         }
 
         ui::Control& feedback = form.control("LblFeedback");
         const bool right = platform::textToNumber(answer) == double(m.ExpectedAnswer);
-        const char* verdict = right ? "That is correct. Well done!" : "That is not correct. Have another try.";
+        // TRANSLATORS: a verdict, shown on one line of at most 40 characters.
+        const std::string verdict = right ? tr("That is correct. Well done!")
+                                          // TRANSLATORS: as "That is correct. Well done!".
+                                          : tr("That is not correct. Have another try.");
         feedback.setText(verdict);
         increment(form.control(right ? correct : incorrect));
         m.countChanged();
         m.recomputeScore(m.TableNumber);
         // What a sighted child now sees change: the verdict and the score.
-        feedback.announce(std::string(verdict) + " " + std::to_string(m.TableNumber) +
-                          " times table score is " + form.control(score).text() + ".");
+        // TRANSLATORS: spoken after the verdict, never shown: %1 is the times
+        // table, %2 its new score, which may be negative ("7 times table score is 2.").
+        const std::string newScore = trFormat("%1 times table score is %2.", std::to_string(m.TableNumber),
+                                              form.control(score).text());
+        feedback.announce(verdict + " " + newScore);
         saveAnswer();
     } catch (const std::exception&) {
         if (platform::isNumeric(answerBox.text()))
-            m_toolkit.messageBox("An unspecified error has occured. Please restart the game.", "Error",
+            m_toolkit.messageBox(tr("An unspecified error has occured. Please restart the game."), tr("Error"),
                                  ui::kCriticalStop);
         else
-            m_toolkit.messageBox("please ensure that your answer contains only numbers.", "Error",
+            m_toolkit.messageBox(tr("please ensure that your answer contains only numbers."), tr("Error"),
                                  ui::kCriticalStop);
     }
 }

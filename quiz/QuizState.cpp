@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/ProgramLocation.h"
 #include "platform/TextFile.h"
+#include "platform/Translation.h"
 #include "ui/Toolkit.h"
 
 #include <cmath>
@@ -160,7 +161,10 @@ void QuizState::SaveScores()
 {
     if (!m_scoresLoaded)
         throw platform::Error(platform::ErrorKind::FileIo,
-                              "The scores in '" + scoreFilePath() + "' could not be read, so they are not saved over");
+                              // TRANSLATORS: shown after "Trevnik has to close because of
+                              // this error:"; %1 is the score file's path.
+                              platform::trFormat("The scores in '%1' could not be read, so they are not saved over",
+                                                 scoreFilePath()));
     ui::Form& form = mainWindow();
     std::vector<std::string> lines;
     for (int n = kFirstTable; n <= kLastTable; ++n) {

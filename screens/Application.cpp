@@ -2,6 +2,7 @@
 
 #include "desktop/Links.h"
 #include "platform/Error.h"
+#include "platform/Translation.h"
 #include "screens/MainWindow.h"
 #include "screens/InstructionsWindow.h"
 
@@ -73,11 +74,14 @@ void Application::createShortcut()
         m_functions.CreateDesktopShortcut();
     } catch (const platform::Error& error) {
         const std::string& folder = m_functions.desktopFolder();
-        std::string text = "The shortcut could not be put on the desktop.\n\n";
+        std::string text = platform::tr("The shortcut could not be put on the desktop.") + "\n\n";
         if (!folder.empty())
-            text += "Desktop folder: " + folder + "\n\n";
+            // TRANSLATORS: after "The shortcut could not be put on the desktop.";
+            // %1 is the folder's path.
+            text += platform::trFormat("Desktop folder: %1", folder) + "\n\n";
         text += error.what();
-        m_toolkit.messageBox(text, "Desktop shortcut", ui::kCriticalStop);
+        // TRANSLATORS: the title of a message box.
+        m_toolkit.messageBox(text, platform::tr("Desktop shortcut"), ui::kCriticalStop);
     }
 }
 

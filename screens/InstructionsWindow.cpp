@@ -1,5 +1,8 @@
 #include "screens/InstructionsWindow.h"
 
+#include "platform/Translation.h"
+#include "screens/PerCatalog.h"
+
 #include <memory>
 
 namespace trevnik::screens {
@@ -12,7 +15,8 @@ ui::FormLayout makeLayout()
 {
     ui::FormLayout f;
     f.name = "FrmInst";
-    f.title = "Instructions";
+    // TRANSLATORS: the title of the instructions window.
+    f.title = platform::tr("Instructions");
     f.clientWidth = 6375;
     f.clientHeight = 2595;
     f.back = kBack;
@@ -22,7 +26,9 @@ ui::FormLayout makeLayout()
     ui::ControlSpec close;
     close.kind = ui::ControlKind::PushButton;
     close.name = "CmdClose";
-    close.caption = "Close";
+    // TRANSLATORS: the button that closes the instructions window, at most
+    // 6 characters.
+    close.caption = platform::trContext("a button that closes a window", "Close");
     close.rect = {2760, 2040, 975, 375};
     close.alignment = ui::Alignment::Centre;
     close.tabIndex = 0;
@@ -39,21 +45,29 @@ ui::FormLayout makeLayout()
     return f;
 }
 
+std::string makeText()
+{
+    // TRANSLATORS: the instructions are four sentences, each on a line of its
+    // own of at most 65 characters.
+    return platform::tr("Click the times table of your choice.") + "\r\r" +
+           platform::tr("Enter your answer to the question that appears.") + "\r\r" +
+           // TRANSLATORS: name the button "Submit Answer" as it is translated.
+           platform::tr("Hit return or click 'Submit Answer'.") + "\r\r" +
+           platform::tr("Watch your score increase or decrease.");
+}
+
 }  // namespace
 
 const ui::FormLayout& instructionsWindowLayout()
 {
-    static const ui::FormLayout layout = makeLayout();
-    return layout;
+    static std::map<std::uint64_t, ui::FormLayout> layouts;
+    return perCatalog(layouts, makeLayout);
 }
 
 const std::string& instructionText()
 {
-    static const std::string text = std::string("Click the times table of your choice.") + "\r\r" +
-                                    "Enter your answer to the question that appears." + "\r\r" +
-                                    "Hit return or click 'Submit Answer'." + "\r\r" +
-                                    "Watch your score increase or decrease.";
-    return text;
+    static std::map<std::uint64_t, std::string> texts;
+    return perCatalog(texts, makeText);
 }
 
 ui::FormEvents instructionsWindowEvents(std::function<void()> unloaded)

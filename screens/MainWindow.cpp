@@ -1,6 +1,8 @@
 #include "screens/MainWindow.h"
 
+#include "platform/Translation.h"
 #include "quiz/Game.h"
+#include "screens/PerCatalog.h"
 
 #include <trevnik/Settings.h>
 
@@ -14,6 +16,9 @@ using ui::ControlKind;
 using ui::ControlSpec;
 using ui::Font;
 using ui::Pointer;
+using platform::tr;
+using platform::trContext;
+using platform::trFormat;
 
 constexpr Colour kBack{0x00C0FFFF};
 constexpr Colour kTableFace{0x00C0C0FF};
@@ -69,7 +74,9 @@ ControlSpec picture(std::string name, std::string image, ui::Rect rect, const ch
     c.picture = std::move(image);
     c.rect = rect;
     c.pointer = Pointer::Custom;
-    c.accessible.name = std::string("Sponsor's picture: opens ") + site;
+    // TRANSLATORS: what a screen reader says of a sponsor's picture; %1 is the
+    // address of the site it opens.
+    c.accessible.name = trFormat("Sponsor's picture: opens %1", site);
     return c;
 }
 
@@ -77,7 +84,8 @@ ui::FormLayout makeLayout()
 {
     ui::FormLayout f;
     f.name = "FrmApp";
-    f.title = std::string("Zorvels from ") + settings::kMakerWeb;
+    // TRANSLATORS: the main window's title; %1 is the maker's web address.
+    f.title = trFormat("Zorvels from %1", settings::kMakerWeb);
     f.clientWidth = 16935;
     f.clientHeight = 10455;
     f.back = kBack;
@@ -88,20 +96,30 @@ ui::FormLayout makeLayout()
     auto& c = f.controls;
 
     // Question area.
-    c.push_back(label("Label1", "Choose your question:", {360, 240, 3975, 615}, kRounded18, 3));
-    c.push_back(button("CmdInst", "Playing instructions", {4800, 120, 3975, 615}, kCyanFace, kRounded18, 68));
+    // TRANSLATORS: a label of one line, at most 21 characters.
+    c.push_back(label("Label1", tr("Choose your question:"), {360, 240, 3975, 615}, kRounded18, 3));
+    // TRANSLATORS: a button of one line, at most 22 characters.
+    c.push_back(button("CmdInst", tr("Playing instructions"), {4800, 120, 3975, 615}, kCyanFace, kRounded18, 68));
     // Tab positions of the table buttons, for tables 2 to 12.
     constexpr int tableTabs[] = {1, 11, 10, 9, 8, 7, 6, 5, 4, 13, 12};
     for (int n = 2; n <= 12; ++n) {
         const int k = n - 2;
-        c.push_back(button("Cmd" + std::to_string(n), std::to_string(n) + " times table",
+        // TRANSLATORS: the button that asks a question of one times table, %1
+        // (2 to 12), and what a screen reader says of it; one line of at most
+        // 14 characters.
+        c.push_back(button("Cmd" + std::to_string(n), trFormat("%1 times table", std::to_string(n)),
                            {360 + 2880 * (k % 3), 960 + 960 * (k / 3), 2655, 735}, kTableFace, kRounded18,
                            tableTabs[k]));
     }
     {
         ControlSpec question = label("LblQuestion", "", {360, 5040, 8775, 615}, kRounded18, 14, Alignment::Left, kRed);
         // Read as a sum, not as "star".
-        question.accessible.spoken = {{"*", "times"}};
+        question.accessible.spoken = {
+            // TRANSLATORS: the sign between the numbers of the question "What is
+            // %1 * %2", exactly as written there.
+            {trContext("multiplication sign as written in the question", "*"),
+             // TRANSLATORS: how a screen reader says that sign: "What is 4 times 7".
+             trContext("multiplication sign as spoken", "times")}};
         c.push_back(question);
     }
     {
@@ -121,16 +139,27 @@ ui::FormLayout makeLayout()
         feedback.accessible.status = true;
         c.push_back(feedback);
     }
-    c.push_back(button("CmdSubmit", "Submit Answer", {240, 6960, 2535, 735}, kGreenFace, kRounded14, 0));
-    c.push_back(button("CmdExit", "Save and Exit", {3000, 6960, 2535, 735}, kGreenFace, kRounded14, 2));
-    c.push_back(button("CmdShortcut", "Create a desktop shortcut", {5640, 6960, 3375, 735}, kCyanFace,
+    // TRANSLATORS: a button of at most 15 characters; the
+    // instructions name it.
+    c.push_back(button("CmdSubmit", tr("Submit Answer"), {240, 6960, 2535, 735}, kGreenFace, kRounded14, 0));
+    // TRANSLATORS: a button of at most 15 characters.
+    c.push_back(button("CmdExit", tr("Save and Exit"), {3000, 6960, 2535, 735}, kGreenFace, kRounded14, 2));
+    // TRANSLATORS: a button of two lines, each of at most 20 characters.
+    c.push_back(button("CmdShortcut", tr("Create a desktop shortcut"), {5640, 6960, 3375, 735}, kCyanFace,
                        kRounded14, 70));
 
     // Score table.
-    c.push_back(label("Label2", "Score Table", {9480, 240, 2295, 615}, kHeading18, 17));
-    c.push_back(label("Label3(8)", "Correct", {12000, 600, 1215, 495}, kHeading14, 29, Alignment::Right));
-    c.push_back(label("Label3(9)", "Incorrect", {13320, 600, 1455, 495}, kHeading14, 31, Alignment::Right));
-    c.push_back(label("Label3(10)", "Score", {14880, 600, 1215, 495}, kHeading14, 32, Alignment::Right));
+    // TRANSLATORS: the heading of the score table, at most 12 characters.
+    c.push_back(label("Label2", tr("Score Table"), {9480, 240, 2295, 615}, kHeading18, 17));
+    // TRANSLATORS: the heading of a column of the score table, at most
+    // 8 characters.
+    c.push_back(label("Label3(8)", tr("Correct"), {12000, 600, 1215, 495}, kHeading14, 29, Alignment::Right));
+    // TRANSLATORS: the heading of a column of the score table, at most
+    // 10 characters.
+    c.push_back(label("Label3(9)", tr("Incorrect"), {13320, 600, 1455, 495}, kHeading14, 31, Alignment::Right));
+    // TRANSLATORS: the heading of a column of the score table, at most
+    // 7 characters.
+    c.push_back(label("Label3(10)", tr("Score"), {14880, 600, 1215, 495}, kHeading14, 32, Alignment::Right));
     struct RowCaption {
         const char* name;
         int tab;
@@ -143,8 +172,11 @@ ui::FormLayout makeLayout()
     for (int n = 2; n <= 12; ++n) {
         const int top = 1080 + 600 * (n - 2);
         const RowCaption& row = rowCaptions[n - 2];
-        c.push_back(label(row.name, std::to_string(n) + " times table: ", {9360, top, 2175, 495}, kRounded14,
-                          row.tab, Alignment::Right));
+        // TRANSLATORS: the caption of the score table's row of times table %1
+        // (2 to 12), right-aligned before its counts: at most 16
+        // characters, and keep the space at its end.
+        c.push_back(label(row.name, trFormat("%1 times table: ", std::to_string(n)), {9360, top, 2175, 495},
+                          kRounded14, row.tab, Alignment::Right));
         const bool first = n == 2;
         c.push_back(label("LblC" + std::to_string(n), "", {12240, top, 855, 375}, kNarrowBold12,
                           first ? 30 : 35 + 3 * (n - 3), Alignment::Right));
@@ -164,7 +196,9 @@ ui::FormLayout makeLayout()
     }
 
     // Bottom strip.
-    c.push_back(label("Label3(11)", "Sponsored by", {240, 8040, 2055, 495}, kArial12, 69));
+    // TRANSLATORS: a label above the sponsors' pictures, at most 16
+    // characters.
+    c.push_back(label("Label3(11)", tr("Sponsored by"), {240, 8040, 2055, 495}, kArial12, 69));
     c.push_back(picture("MobPic", "mob.jpg", {240, 8640, 1800, 900}, settings::kMobSite));
     c.push_back(picture("AmazonPic", "banner.gif", {2520, 8400, 10920, 1350}, settings::kRetailerSite));
     c.push_back(picture("WorksPic", "works.jpg", {13800, 8280, 1500, 1500}, settings::kWorksSite));
@@ -186,8 +220,8 @@ ui::FormLayout makeLayout()
 
 const ui::FormLayout& mainWindowLayout()
 {
-    static const ui::FormLayout layout = makeLayout();
-    return layout;
+    static std::map<std::uint64_t, ui::FormLayout> layouts;
+    return perCatalog(layouts, makeLayout);
 }
 
 ui::FormEvents mainWindowEvents(quiz::Game& game, MainWindowActions actions)

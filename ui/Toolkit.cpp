@@ -1,6 +1,7 @@
 #include "ui/Toolkit.h"
 
 #include "platform/Error.h"
+#include "platform/Translation.h"
 
 #include <charconv>
 
@@ -51,11 +52,13 @@ bool runHandler(Toolkit& toolkit, const std::function<void()>& handler) noexcept
     } catch (const std::exception& error) {
         reason = error.what();
     } catch (...) {
-        reason = "An unknown error occurred.";
+        reason = platform::tr("An unknown error occurred.");
     }
     try {
-        toolkit.messageBox("Trevnik has to close because of this error:\n\n" + reason,
-                           "Trevnik", kCriticalStop);
+        // TRANSLATORS: %1 is what failed, a sentence of its own. The title
+        // of the box is the program's name.
+        toolkit.messageBox(platform::trFormat("Trevnik has to close because of this error:\n\n%1", reason), "Trevnik",
+                           kCriticalStop);
     } catch (...) {
         // Nothing more can be reported; ending is all that is left.
     }
