@@ -2,11 +2,17 @@
 // and the program, and runs until the last window closes or the player
 // chooses "Save and Exit".
 
+#include "platform/BuiltInCatalogs.h"
+#include "platform/Language.h"
 #include "platform/Random.h"
+#include "platform/Translation.h"
 #include "platform/ScriptingShell.h"
 #include "screens/Application.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include "platform/win32/Win32UrlOpener.h"
@@ -16,6 +22,7 @@
 #include "ui/qt/FontWarmUp.h"
 #include "ui/qt/QtGameGuard.h"
 #include "ui/qt/QtToolkit.h"
+#include "ui/qt/QtTranslations.h"
 #include "ui/qt/QtUrlOpener.h"
 
 #include <QApplication>
@@ -24,6 +31,21 @@
 namespace {
 
 using namespace trevnik;
+
+// The built-in catalog of the user's language, before any window is made;
+// returns its language, empty for English.
+std::string speakTheUsersLanguage()
+{
+    std::vector<std::string_view> languages;
+    for (const platform::BuiltInCatalog& catalog : platform::builtInCatalogs())
+        languages.push_back(catalog.language);
+    const std::string language = platform::chooseLanguage(platform::userLanguages(), languages);
+    for (const platform::BuiltInCatalog& catalog : platform::builtInCatalogs()) {
+        if (catalog.language == language)
+            platform::useCatalog(platform::MoCatalog(std::string(catalog.bytes)));
+    }
+    return language;
+}
 
 template <typename Toolkit>
 int play(Toolkit& toolkit, platform::UrlOpener& opener, ui::GameGuardFactory claimFolder)
@@ -41,6 +63,7 @@ int play(Toolkit& toolkit, platform::UrlOpener& opener, ui::GameGuardFactory cla
 #ifdef _WIN32
 int main()
 {
+    speakTheUsersLanguage();
     ui::win32::Win32Toolkit toolkit;
     return play(toolkit, platform::win32::shellUrlOpener(), ui::win32::claimProgramFolder);
 }
@@ -50,6 +73,7 @@ int main(int argc, char* argv[])
     ui::qt::FontWarmUp fonts;
     QApplication application(argc, argv);
     fonts.wait();
+    ui::qt::installQtTranslations(speakTheUsersLanguage());
     ui::qt::QtToolkit toolkit;
     ui::qt::QtUrlOpener opener;
     return play(toolkit, opener, ui::qt::claimProgramFolder);

@@ -40,8 +40,8 @@ foreach(v COPYRIGHT_HOLDER LINK_WEB)
     set(TREVNIK_XML_${v} "${text}")
 endforeach()
 
-configure_file(${packaging}/trevnik.desktop.in ${staged}/${TREVNIK_APP_ID}.desktop @ONLY)
-configure_file(${packaging}/trevnik.metainfo.xml.in ${staged}/${TREVNIK_APP_ID}.metainfo.xml @ONLY)
+configure_file(${packaging}/trevnik.desktop.in ${staged}/trevnik.desktop.in @ONLY)
+configure_file(${packaging}/trevnik.metainfo.xml.in ${staged}/trevnik.metainfo.xml.in @ONLY)
 configure_file(${packaging}/copyright.in ${staged}/copyright @ONLY)
 configure_file(${packaging}/trevnik.1.in ${staged}/trevnik.1 @ONLY)
 configure_file(${packaging}/changelog ${staged}/changelog COPYONLY)
@@ -72,6 +72,22 @@ foreach(size IN LISTS icon_sizes)
     list(APPEND made ${folder}/${TREVNIK_APP_ID}.png)
     install(FILES ${folder}/${TREVNIK_APP_ID}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+# The desktop entry and the metainfo speak every language of po/ too.
+string(REPLACE ";" "," po_list "${TREVNIK_PO_FILES}")
+foreach(file IN ITEMS desktop metainfo.xml)
+    set(mode desktop)
+    if(file STREQUAL "metainfo.xml")
+        set(mode xml)
+    endif()
+    add_custom_command(OUTPUT ${staged}/${TREVNIK_APP_ID}.${file}
+        COMMAND ${CMAKE_COMMAND} -DMSGFMT=${TREVNIK_MSGFMT} -DMODE=${mode} -DTEMPLATE=${staged}/trevnik.${file}.in
+                -DOUTPUT=${staged}/${TREVNIK_APP_ID}.${file} -DPO_FILES=${po_list}
+                -P ${PROJECT_SOURCE_DIR}/po/MergeTranslations.cmake
+        DEPENDS ${staged}/trevnik.${file}.in ${TREVNIK_PO_FILES} ${PROJECT_SOURCE_DIR}/po/MergeTranslations.cmake
+                ${PROJECT_SOURCE_DIR}/po/its/trevnik-metainfo.its ${PROJECT_SOURCE_DIR}/po/its/trevnik-metainfo.loc
+        VERBATIM)
+    list(APPEND made ${staged}/${TREVNIK_APP_ID}.${file})
 endforeach()
 add_custom_target(trevnik_install_files ALL DEPENDS ${made})
 
@@ -117,9 +133,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TREVNIK_LINK_WEB}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The faces that stand in for the layouts' Windows fonts, and the one every
 # font falls back on (ui/Faces.h); the links open through
-# xdg-open.
+# xdg-open, and Qt's own buttons speak the player's language with Qt's
+# translations.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-quicksand, fonts-liberation, fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The debugging information stays in the build folder.

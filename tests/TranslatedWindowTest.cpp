@@ -3,7 +3,8 @@
 // verdict and the score a screen reader hears, and a message, come in the
 // catalog's language with the game's numbers where the translation puts
 // them; a text the catalog lacks or leaves empty stays English, and English
-// chosen again gives English windows.
+// chosen again gives English windows. Qt's own buttons follow with Qt's
+// translations.
 
 #include "Fakes.h"
 
@@ -15,13 +16,17 @@
 #include "screens/InstructionsWindow.h"
 #include "screens/MainWindow.h"
 #include "ui/qt/QtToolkit.h"
+#include "ui/qt/QtTranslations.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +171,47 @@ TEST_F(TranslatedWindowTest, englishChosenAgainMakesEnglishWindows_andLeavesTheO
                                    [](const ui::ControlSpec& c) { return c.name == "Cmd7"; });
     ASSERT_NE(cmd7, translated.controls.end());
     EXPECT_EQ(cmd7->caption, "7er-Reihe");
+}
+
+// Waits in the box's own loop until it is up, reads its buttons and presses Cancel.
+void readButtonsThenCancel(QStringList& buttons)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &buttons] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        for (QAbstractButton* button : box->buttons())
+            buttons.push_back(button->text().remove(QLatin1Char('&')));
+        buttons.sort();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    poll->start(10);
+}
+
+TEST(QtTranslations, aMessageBoxsButtonsSpeakTheProgramsLanguage)
+{
+    ui::qt::QtToolkit toolkit;
+    const auto buttons = [&toolkit] {
+        QStringList seen;
+        readButtonsThenCancel(seen);
+        EXPECT_EQ(toolkit.messageBox("Try again?", "Trevnik", ui::kRetryCancel | ui::kExclamation), ui::kCancel);
+        return seen;
+    };
+    EXPECT_FALSE(ui::qt::installQtTranslations(""));
+    EXPECT_FALSE(ui::qt::installQtTranslations("xx"));
+    EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Retry")}));
+
+    ASSERT_TRUE(ui::qt::installQtTranslations("de_AT")) << "Qt's translations (qt6-translations-l10n) are missing";
+    EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Abbrechen"), QStringLiteral("Wiederholen")}));
+
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Retry")}));
 }
 
 }  // namespace
