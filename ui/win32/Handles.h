@@ -1,6 +1,7 @@
 #pragma once
 // Owners of GDI and USER handles: each handle the toolkit makes is held by
-// exactly one of these, which frees it the system's way for its kind.
+// exactly one of these, which frees it the system's way for its kind. Also
+// the look-up of a call that only some Windows have.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -65,5 +66,15 @@ private:
     HDC m_dc;
     HGDIOBJ m_previous;
 };
+
+// The function `name` of a DLL the process has loaded, or null; the program
+// still starts where Windows lacks it.
+template <typename Function>
+void lookUp(HMODULE module, const char* name, Function& function)
+{
+    // Through void(*)(): the one function type that converts to any other
+    // without a warning.
+    function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
 
 }  // namespace trevnik::ui::win32

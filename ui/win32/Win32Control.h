@@ -11,6 +11,7 @@
 // windows.
 
 #include "ui/Toolkit.h"
+#include "ui/win32/Win32Dpi.h"
 #include "ui/win32/Win32Resources.h"
 
 #include <functional>

@@ -15,38 +15,6 @@ namespace trevnik::ui::win32 {
 
 namespace {
 
-// Calls of Windows 10 that the manifest's per-monitor awareness needs; an
-// older Windows has one DPI for every window.
-struct DpiCalls {
-    UINT(WINAPI* dpiForWindow)(HWND) = nullptr;
-    UINT(WINAPI* dpiForSystem)() = nullptr;
-    BOOL(WINAPI* adjustWindowRect)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;
-    int(WINAPI* systemMetrics)(int, UINT) = nullptr;
-};
-
-template <typename Function>
-void lookUp(HMODULE module, const char* name, Function& function)
-{
-    // Through void(*)(): the one function type that converts to any other
-    // without a warning.
-    function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-const DpiCalls& dpiCalls()
-{
-    static const DpiCalls calls = [] {
-        DpiCalls c;
-        if (const HMODULE user = GetModuleHandleW(L"user32.dll")) {
-            lookUp(user, "GetDpiForWindow", c.dpiForWindow);
-            lookUp(user, "GetDpiForSystem", c.dpiForSystem);
-            lookUp(user, "AdjustWindowRectExForDpi", c.adjustWindowRect);
-            lookUp(user, "GetSystemMetricsForDpi", c.systemMetrics);
-        }
-        return c;
-    }();
-    return calls;
-}
-
 // Two of the faces the layouts name ship with other products, not with
 // Windows, and a bare Wine has none of them: the executable carries their
 // stand-ins, each in the font files named here.
@@ -142,41 +110,6 @@ std::uint32_t blend(const unsigned char* bgra, COLORREF back)
 }
 
 }  // namespace
-
-UINT systemDpi()
-{
-    if (const auto forSystem = dpiCalls().dpiForSystem)
-        return forSystem();
-    const WindowDc screen(nullptr);
-    const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
-    return dpi > 0 ? UINT(dpi) : kDefaultDpi;
-}
-
-UINT windowDpi(HWND window)
-{
-    if (const auto forWindow = dpiCalls().dpiForWindow) {
-        if (const UINT dpi = forWindow(window))
-            return dpi;
-    }
-    return systemDpi();
-}
-
-SIZE frameSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi)
-{
-    RECT frame{0, 0, width, height};
-    if (const auto adjust = dpiCalls().adjustWindowRect)
-        adjust(&frame, style, FALSE, exStyle, dpi);
-    else
-        AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    return {frame.right - frame.left, frame.bottom - frame.top};
-}
-
-int systemMetric(int index, UINT dpi)
-{
-    if (const auto metrics = dpiCalls().systemMetrics)
-        return metrics(index, dpi);
-    return MulDiv(GetSystemMetrics(index), int(dpi), int(systemDpi()));
-}
 
 COLORREF colourRef(ui::Colour colour)
 {

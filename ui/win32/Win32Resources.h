@@ -2,10 +2,8 @@
 // What the Win32 toolkit shares between its windows and makes once: fonts
 // (with the stand-in faces registered for this process where the named face
 // is missing), brushes, the decoded pictures, the program icon and the custom
-// pointer. Also the DPI arithmetic, where the calls of newer Windows are
-// looked up at run time so that the program still starts on older ones.
+// pointer.
 
-#include "ui/Metrics.h"
 #include "ui/Toolkit.h"
 #include "ui/win32/Handles.h"
 #include "platform/win32/WideText.h"
@@ -20,17 +18,7 @@
 
 namespace trevnik::ui::win32 {
 
-inline constexpr UINT kDefaultDpi = UINT(ui::kDefaultDpi);
-
-UINT systemDpi();
-// The DPI a window is drawn at; the system's where Windows has no per-window DPI.
-UINT windowDpi(HWND window);
-// The window size whose client area is width x height pixels.
-SIZE frameSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi);
-int systemMetric(int index, UINT dpi);
-
 COLORREF colourRef(ui::Colour colour);
-
 
 // A picture of the resources with its straight alpha blended onto a back
 // colour, ready for StretchDIBits.

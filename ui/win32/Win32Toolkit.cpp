@@ -4,6 +4,7 @@
 #include "ui/win32/Handles.h"
 #include "ui/win32/Win32Accessibility.h"
 #include "ui/win32/Win32Control.h"
+#include "ui/win32/Win32Dpi.h"
 #include "ui/win32/Win32Resources.h"
 
 #include <oleacc.h>
