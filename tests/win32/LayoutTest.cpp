@@ -326,7 +326,7 @@ TEST_F(LayoutTest, rightAlignedCaption_keepsTheWidthOfItsTrailingBlank)
     const Capture shot = captureOwnWindow(form->window());
     ASSERT_FALSE(shot.pixels.empty());
     const RECT r = place("LblRight");
-    const COLORREF back = ui::win32::colourRef(kBack);
+    const COLORREF back = ui::win32::nativeColour(kBack);
     const int lineTop = place("Line2").top;  // crosses the label
     int inkRight = -1;
     for (int x = r.right - 1; x >= r.left && inkRight < 0; --x) {
@@ -347,47 +347,47 @@ TEST_F(LayoutTest, colours_fillTheFormAndEachControl_andLinesLieAboveLabels)
 {
     const Capture shot = captureOwnWindow(form->window());
     ASSERT_FALSE(shot.pixels.empty());
-    using ui::win32::colourRef;
+    using ui::win32::nativeColour;
     // Far from every control.
-    EXPECT_EQ(colourAt(shot, shot.width - 2, shot.height - 2), colourRef(kBack));
-    EXPECT_EQ(pixel(shot, "LblAmp", -2, 1), colourRef(kGreen));
+    EXPECT_EQ(colourAt(shot, shot.width - 2, shot.height - 2), nativeColour(kBack));
+    EXPECT_EQ(pixel(shot, "LblAmp", -2, 1), nativeColour(kGreen));
     EXPECT_EQ(pixel(shot, "LblBreaks", -2, -2), GetSysColor(COLOR_BTNFACE));
-    EXPECT_EQ(pixel(shot, "LblRight", 1, 1), colourRef(kBack));  // no back colour of its own
+    EXPECT_EQ(pixel(shot, "LblRight", 1, 1), nativeColour(kBack));  // no back colour of its own
     // The flat button: a one-pixel border around a face of its back colour.
     const RECT flat = place("CmdFlat");
     const int middle = (flat.top + flat.bottom) / 2;
     EXPECT_EQ(colourAt(shot, flat.left, middle), GetSysColor(COLOR_3DDKSHADOW));
     EXPECT_EQ(colourAt(shot, flat.right - 1, middle), GetSysColor(COLOR_3DDKSHADOW));
-    EXPECT_EQ(colourAt(shot, flat.left + 1, flat.top + 1), colourRef(kPink));
-    EXPECT_EQ(colourAt(shot, flat.left + 1, flat.bottom - 2), colourRef(kPink));
+    EXPECT_EQ(colourAt(shot, flat.left + 1, flat.top + 1), nativeColour(kPink));
+    EXPECT_EQ(colourAt(shot, flat.left + 1, flat.bottom - 2), nativeColour(kPink));
     const RECT box = place("TxtBox");
-    EXPECT_EQ(colourAt(shot, box.left + 4, box.top + 4), colourRef(kCyan));  // clear of the caret
+    EXPECT_EQ(colourAt(shot, box.left + 4, box.top + 4), nativeColour(kCyan));  // clear of the caret
     // Lines in the window-text colour, one pixel high, also across the label.
     const RECT line = place("Line1");
     EXPECT_EQ(colourAt(shot, line.left + 3, line.top), GetSysColor(COLOR_WINDOWTEXT));
-    EXPECT_EQ(colourAt(shot, line.left + 3, line.top + 1), colourRef(kBack));
+    EXPECT_EQ(colourAt(shot, line.left + 3, line.top + 1), nativeColour(kBack));
     const RECT crossing = place("Line2");
     ASSERT_GE(crossing.top, place("LblRight").top);
     ASSERT_LT(crossing.top, place("LblRight").bottom);
     EXPECT_EQ(colourAt(shot, crossing.left + 3, crossing.top), GetSysColor(COLOR_WINDOWTEXT));
     // Text in its fore colour.
-    EXPECT_GT(countPixels(partOf(shot, place("LblAmp")), colourRef(kRed)), 10);
-    EXPECT_GT(countPixels(partOf(shot, place("LblLink")), colourRef(kBlue)), 10);
+    EXPECT_GT(countPixels(partOf(shot, place("LblAmp")), nativeColour(kRed)), 10);
+    EXPECT_GT(countPixels(partOf(shot, place("LblLink")), nativeColour(kBlue)), 10);
 }
 
 TEST_F(LayoutTest, foreColourChange_repaintsTheLabelAtOnce)
 {
-    using ui::win32::colourRef;
-    EXPECT_GT(countPixels(partOf(captureOwnWindow(form->window()), place("LblAmp")), colourRef(kRed)), 10);
+    using ui::win32::nativeColour;
+    EXPECT_GT(countPixels(partOf(captureOwnWindow(form->window()), place("LblAmp")), nativeColour(kRed)), 10);
     form->control("LblAmp").setForeColour(kBlue);
     toolkit.processPending();
     // The capture paints only what is invalid: the change must have asked.
     const Capture after = partOf(captureOwnWindow(form->window()), place("LblAmp"));
-    EXPECT_EQ(countPixels(after, colourRef(kRed)), 0);
-    EXPECT_GT(countPixels(after, colourRef(kBlue)), 10);
+    EXPECT_EQ(countPixels(after, nativeColour(kRed)), 0);
+    EXPECT_GT(countPixels(after, nativeColour(kBlue)), 10);
     form->control("LblAmp").setForeColour(Colour{0x80000012});
     const Capture system = partOf(captureOwnWindow(form->window()), place("LblAmp"));
-    EXPECT_EQ(countPixels(system, colourRef(kBlue)), 0);
+    EXPECT_EQ(countPixels(system, nativeColour(kBlue)), 0);
     EXPECT_GT(countPixels(system, GetSysColor(COLOR_BTNTEXT)), 10);
 }
 
@@ -570,7 +570,7 @@ TEST(ProgramCaptions, fitTheirControls)
         if (c.kind != ControlKind::Button)
             continue;
         SCOPED_TRACE(c.name);
-        const COLORREF face = ui::win32::colourRef(*c.back);
+        const COLORREF face = ui::win32::nativeColour(*c.back);
         RECT inside = placeOf(app.widget(c.name));
         InflateRect(&inside, -1, -1);
         const std::vector<bool> rows = inkRows(partOf(shot, inside), face);

@@ -189,7 +189,7 @@ Win32Control::Win32Control(const ui::ControlSpec& spec, ui::Colour formBack, Too
       m_caption(spec.caption)
 {
     if (spec.kind == ui::ControlKind::Picture)
-        m_picture = &resources.picture(spec.picture, colourRef(m_back));
+        m_picture = &resources.picture(spec.picture, nativeColour(m_back));
     m_shownCaption = spec.kind == ui::ControlKind::Label ? labelText(m_caption) : platform::win32::wideText(m_caption);
     updateWindowText();
     chooseFont();

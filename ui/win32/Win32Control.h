@@ -74,8 +74,8 @@ public:
     // place, as its window will draw itself, focused or not.
     void paintOnForm(HDC dc, bool focused) const;
     HFONT font() const { return m_font; }
-    COLORREF foreColour() const { return colourRef(m_fore); }
-    COLORREF backColour() const { return colourRef(m_back); }
+    COLORREF foreColour() const { return nativeColour(m_fore); }
+    COLORREF backColour() const { return nativeColour(m_back); }
 
     // Places the window and gives it its font for the DPI.
     void layOut(UINT dpi);

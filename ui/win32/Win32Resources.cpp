@@ -28,8 +28,8 @@ constexpr StandInFiles kStandInFiles[] = {
     {"Liberation Sans", {L"LIBERATION_SANS", nullptr}},
 };
 
-// The toolkit's own font: the one the Linux build uses, which the main
-// window's "Sponsored by" caption uses anyway.
+// The toolkit's own font, for what the layouts leave to it: the main
+// window's "Sponsored by" caption is in it anyway, so it costs no font more.
 const ui::Font kDefaultFont{"Arial", 12};
 
 int CALLBACK noteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
@@ -109,16 +109,64 @@ std::uint32_t blend(const unsigned char* bgra, COLORREF back)
     return 0xFF000000u | (red << 16) | (green << 8) | blue;
 }
 
+// The mask is for systems that ignore the alpha: set where the pointer is
+// see-through. Its rows are whole 16-bit words.
+std::vector<unsigned char> seeThroughMask(int width, int height, const unsigned char* rows)
+{
+    const int stride = (width + 15) / 16 * 2;
+    std::vector<unsigned char> maskBits(std::size_t(stride) * std::size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (rows[4 * (std::size_t(y) * std::size_t(width) + std::size_t(x)) + 3] == 0)
+                maskBits[std::size_t(y * stride + x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+        }
+    }
+    return maskBits;
+}
+
+UniqueCursor makePointer(int width, int height, const unsigned char* rows, int hotX, int hotY)
+{
+    const BITMAPINFO info = topDownInfo(width, height);
+    void* bits = nullptr;
+    UniqueBitmap colour(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueBitmap mask(CreateBitmap(width, height, 1, 1, seeThroughMask(width, height, rows).data()));
+    if (!colour || !mask || !bits)
+        return {};
+    // Icons and pointers take straight alpha, as the resource holds it.
+    std::memcpy(bits, rows, std::size_t(width) * std::size_t(height) * 4);
+    ICONINFO made{};
+    made.fIcon = FALSE;
+    made.xHotspot = DWORD(hotX);
+    made.yHotspot = DWORD(hotY);
+    made.hbmMask = mask.get();
+    made.hbmColor = colour.get();
+    return UniqueCursor(CreateIconIndirect(&made));
+}
+
 }  // namespace
 
-COLORREF colourRef(ui::Colour colour)
+COLORREF nativeColour(ui::Colour colour)
 {
     if (colour.isSystem())
         return GetSysColor(int(colour.value & 0xFF));
     return RGB(colour.red(), colour.green(), colour.blue());
 }
 
-const ToolkitResources::Face& ToolkitResources::face(const std::string& family)
+LOGFONTW nativeFont(const ui::Font& spec, const Face& face, UINT dpi)
+{
+    LOGFONTW font{};
+    font.lfHeight = -MulDiv(int(std::lround(spec.points * 100)), int(dpi), 7200);
+    font.lfWeight = spec.bold || face.bold ? FW_BOLD : FW_NORMAL;
+    font.lfUnderline = spec.underline ? TRUE : FALSE;
+    font.lfCharSet = ANSI_CHARSET;
+    font.lfOutPrecision = OUT_TT_PRECIS;
+    font.lfQuality = DEFAULT_QUALITY;
+    font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    face.name.copy(font.lfFaceName, LF_FACESIZE - 1);
+    return font;
+}
+
+const Face& ToolkitResources::face(const std::string& family)
 {
     if (auto known = m_faces.find(family); known != m_faces.end())
         return known->second;
@@ -156,20 +204,10 @@ void ToolkitResources::registerFont(const wchar_t* resource)
 HFONT ToolkitResources::font(const ui::Font& spec, UINT dpi)
 {
     const Face& chosen = face(spec.family);
-    const int height = -MulDiv(int(std::lround(spec.points * 100)), int(dpi), 7200);
-    const int weight = spec.bold || chosen.bold ? FW_BOLD : FW_NORMAL;
-    auto key = std::make_tuple(chosen.name, height, weight, spec.underline);
+    const LOGFONTW font = nativeFont(spec, chosen, dpi);
+    auto key = std::make_tuple(chosen.name, int(font.lfHeight), int(font.lfWeight), spec.underline);
     if (auto known = m_fonts.find(key); known != m_fonts.end())
         return known->second.get();
-    LOGFONTW font{};
-    font.lfHeight = height;
-    font.lfWeight = weight;
-    font.lfUnderline = spec.underline ? TRUE : FALSE;
-    font.lfCharSet = ANSI_CHARSET;
-    font.lfOutPrecision = OUT_TT_PRECIS;
-    font.lfQuality = DEFAULT_QUALITY;
-    font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-    chosen.name.copy(font.lfFaceName, LF_FACESIZE - 1);
     return m_fonts.emplace(std::move(key), UniqueFont(CreateFontIndirectW(&font))).first->second.get();
 }
 
@@ -234,35 +272,8 @@ HCURSOR ToolkitResources::pointer(const std::string& name, int hotX, int hotY)
     UniqueCursor cursor;
     BITMAPINFOHEADER header{};
     const unsigned char* rows = nullptr;
-    if (readPicture(m_instance, name, header, rows)) {
-        const int width = int(header.biWidth);
-        const int height = int(-header.biHeight);
-        const BITMAPINFO info = topDownInfo(width, height);
-        void* bits = nullptr;
-        UniqueBitmap colour(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        // The mask is for systems that ignore the alpha: set where the
-        // pointer is see-through. Its rows are whole 16-bit words.
-        const int stride = (width + 15) / 16 * 2;
-        std::vector<unsigned char> maskBits(std::size_t(stride) * std::size_t(height), 0);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                if (rows[4 * (std::size_t(y) * std::size_t(width) + std::size_t(x)) + 3] == 0)
-                    maskBits[std::size_t(y * stride + x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
-            }
-        }
-        UniqueBitmap mask(CreateBitmap(width, height, 1, 1, maskBits.data()));
-        if (colour && mask && bits) {
-            // Icons and pointers take straight alpha, as the resource holds it.
-            std::memcpy(bits, rows, std::size_t(width) * std::size_t(height) * 4);
-            ICONINFO made{};
-            made.fIcon = FALSE;
-            made.xHotspot = DWORD(hotX);
-            made.yHotspot = DWORD(hotY);
-            made.hbmMask = mask.get();
-            made.hbmColor = colour.get();
-            cursor.reset(CreateIconIndirect(&made));
-        }
-    }
+    if (readPicture(m_instance, name, header, rows))
+        cursor = makePointer(int(header.biWidth), int(-header.biHeight), rows, hotX, hotY);
     return m_pointers.emplace(key, std::move(cursor)).first->second.get();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// What the Win32 toolkit shares between its windows and makes once: fonts
+// What the Win32 toolkit makes once and shares between its windows: fonts
 // (with the stand-in faces registered for this process where the named face
-// is missing), brushes, the decoded pictures, the program icon and the custom
-// pointer.
+// is missing), brushes, the decoded pictures, the program icon and the
+// custom pointer; and a layout's colour and font as GDI takes them. Also
+// the themed frame of an edit box.
 
 #include "ui/Toolkit.h"
 #include "ui/win32/Handles.h"
@@ -18,7 +19,17 @@
 
 namespace trevnik::ui::win32 {
 
-COLORREF colourRef(ui::Colour colour);
+COLORREF nativeColour(ui::Colour colour);
+
+// The face a layout's font is drawn in: the one it names, or its stand-in
+// where that is missing.
+struct Face {
+    std::wstring name;
+    bool bold = false;  // the face stands in for one that is itself bold
+};
+
+// The layout's font in that face at the DPI.
+LOGFONTW nativeFont(const ui::Font& font, const Face& face, UINT dpi);
 
 // A picture of the resources with its straight alpha blended onto a back
 // colour, ready for StretchDIBits.
@@ -55,10 +66,6 @@ public:
     bool drawEditFrame(HWND window, HDC dc, const RECT& frame);
 
 private:
-    struct Face {
-        std::wstring name;
-        bool bold = false;  // the face stands in for one that is itself bold
-    };
     const Face& face(const std::string& family);
     void registerFont(const wchar_t* resource);
 

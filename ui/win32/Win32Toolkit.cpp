@@ -237,7 +237,7 @@ LRESULT Win32Form::Impl::onDrawItem(const DRAWITEMSTRUCT& item)
 LRESULT Win32Form::Impl::onControlColour(HDC dc, HWND child)
 {
     const Win32Control* control = controlOf(child);
-    const COLORREF backColour = control ? control->backColour() : colourRef(back);
+    const COLORREF backColour = control ? control->backColour() : nativeColour(back);
     if (control)
         SetTextColor(dc, control->foreColour());
     SetBkColor(dc, backColour);
@@ -249,7 +249,7 @@ LRESULT Win32Form::Impl::onEraseBackground(HDC dc)
     // Also the space beyond the layout when the window is made larger.
     RECT client{};
     GetClientRect(window.get(), &client);
-    FillRect(dc, &client, resources.brush(colourRef(back)));
+    FillRect(dc, &client, resources.brush(nativeColour(back)));
     return TRUE;
 }
 
