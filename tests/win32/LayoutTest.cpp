@@ -506,7 +506,7 @@ void expectCaptionFits(Win32Form& form, const std::string& name)
     RECT client{};
     GetClientRect(label, &client);
     const std::string caption = form.control(name).text();
-    const SIZE need = captionExtent(label, client.right, ui::win32::labelText(caption));
+    const SIZE need = captionExtent(label, client.right, ui::win32::shownCaption(caption));
     EXPECT_LE(need.cx, client.right) << caption;
     EXPECT_LE(need.cy, client.bottom) << caption;
 }

@@ -1,13 +1,12 @@
 #pragma once
 // A control of a form: one of the system's own child windows (STATIC, BUTTON,
-// EDIT), so that screen readers read its caption and follow the focus. Draws
-// the owner-drawn kinds (flat buttons, pictures, labels whose window text is
-// what a screen reader says in place of the caption) and reports the text
+// EDIT), so that screen readers read its caption and follow the focus. Keeps
+// its caption, colours and font, makes its own window, and reports the text
 // box's keys before the box acts on them. Clicks reach it through its form.
 //
 // The window may be made after the form first shows: until then the control
 // keeps its caption and colours, and the form draws it exactly as its window
-// will (see paintOnForm), so that the first frame needs next to no child
+// will (see drawOnForm), so that the first frame needs next to no child
 // windows.
 
 #include "ui/Toolkit.h"
@@ -16,28 +15,15 @@
 
 #include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace trevnik::ui::win32 {
 
+class EditTheme;
+
 // A caption as a label shows it: a lone CR, a lone LF or CR LF breaks the
 // line, and trailing blanks keep their width where the text is aligned right.
-std::wstring labelText(std::string_view caption);
-
-struct CaptionLine {
-    std::wstring text;
-    int width = 0;  // pixels
-};
-
-// How a flat button draws its caption in the font selected into the DC:
-// broken at blanks into lines no wider than `width`, `lineHeight` apart,
-// the first baseline `ascent` below the top.
-struct CaptionLayout {
-    std::vector<CaptionLine> lines;
-    int lineHeight = 0;
-    int ascent = 0;
-};
-CaptionLayout layOutCaption(HDC dc, std::wstring_view text, int width);
+std::wstring shownCaption(std::string_view caption);
 
 class Win32Control final : public ui::Control {
 public:
@@ -63,23 +49,22 @@ public:
     // Makes the child window with the caption, font and place it has now.
     // `drawn`: the form has drawn it already, so the window shows at once,
     // with those pixels, and needs no paint.
-    void createWindow(HWND parent, int id, bool drawn = false);
+    void makeWindow(HWND parent, int id, bool drawn = false);
     // The child window, the parent window's to destroy with itself; null
     // until it is made.
     HWND window() const { return m_window; }
-    // Whether the form can draw the control as its window would draw it:
-    // every kind but the system's themed text box and push button.
-    bool canPaintOnForm() const;
-    // Draws the control, which has no window yet, into the form's DC at its
-    // place, as its window will draw itself, focused or not.
-    void paintOnForm(HDC dc, bool focused) const;
+    // Places the window and gives it its font for the DPI.
+    void layOut(UINT dpi);
     HFONT font() const { return m_font; }
     COLORREF foreColour() const { return nativeColour(m_fore); }
     COLORREF backColour() const { return nativeColour(m_back); }
 
-    // Places the window and gives it its font for the DPI.
-    void layOut(UINT dpi);
-    // WM_DRAWITEM of the owner-drawn kinds: flat buttons and pictures.
+    // Draws the control, which has no window yet, into the form's DC at its
+    // place, as its window will draw itself, focused or not
+    // (Win32Painting.cpp).
+    void drawOnForm(HDC dc, bool focused, EditTheme& editTheme) const;
+    // WM_DRAWITEM of the owner-drawn kinds: flat buttons, pictures and the
+    // labels that draw their own caption (Win32Painting.cpp).
     void draw(const DRAWITEMSTRUCT& item) const;
 
     // Set by the form; each runs the program's handler through the toolkit.
@@ -95,13 +80,14 @@ private:
     // shows: it draws its caption itself.
     bool drawsOwnCaption() const;
     void updateWindowText();
-    void paintLabel(HDC dc, const RECT& client) const;
-    void paintTextBox(HDC dc, const RECT& frame) const;
     static LRESULT CALLBACK textBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                              UINT_PTR id, DWORD_PTR self);
     LRESULT typed(WPARAM character, LPARAM lParam);
     void chooseFont();
+    void drawLabel(HDC dc, const RECT& client) const;
+    void drawTextBox(HDC dc, const RECT& frame, EditTheme& editTheme) const;
     void drawFlatButton(const DRAWITEMSTRUCT& item) const;
+    void drawFlatCaption(HDC dc, const RECT& frame, bool pressed) const;
     void drawPicture(const DRAWITEMSTRUCT& item) const;
 
     ui::ControlSpec m_spec;

@@ -3,9 +3,6 @@
 #include "ui/Faces.h"
 #include "ui/win32/ResourceIds.h"
 
-#include <uxtheme.h>
-#include <vssym32.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -277,44 +274,6 @@ HCURSOR ToolkitResources::pointer(const std::string& name, int hotX, int hotY)
     return m_pointers.emplace(key, std::move(cursor)).first->second.get();
 }
 
-// The theme's calls, from the DLL that the common controls load where they
-// are themed: without it an edit box has the system's sunken edge.
-struct ToolkitResources::EditTheme {
-    HTHEME(WINAPI* open)(HWND, LPCWSTR) = nullptr;
-    HRESULT(WINAPI* close)(HTHEME) = nullptr;
-    HRESULT(WINAPI* drawBackground)(HTHEME, HDC, int, int, const RECT*, const RECT*) = nullptr;
-    HTHEME theme = nullptr;
-
-    explicit EditTheme(HWND window)
-    {
-        const HMODULE uxtheme = GetModuleHandleW(L"uxtheme.dll");
-        if (!uxtheme)
-            return;
-        lookUp(uxtheme, "OpenThemeData", open);
-        lookUp(uxtheme, "CloseThemeData", close);
-        lookUp(uxtheme, "DrawThemeBackground", drawBackground);
-        if (open && close && drawBackground)
-            theme = open(window, L"Edit");
-    }
-    ~EditTheme()
-    {
-        if (theme)
-            close(theme);
-    }
-    EditTheme(const EditTheme&) = delete;
-    EditTheme& operator=(const EditTheme&) = delete;
-};
-
 ToolkitResources::ToolkitResources(HINSTANCE instance) : m_instance(instance) {}
-
-ToolkitResources::~ToolkitResources() = default;
-
-bool ToolkitResources::drawEditFrame(HWND window, HDC dc, const RECT& frame)
-{
-    if (!m_editTheme)
-        m_editTheme = std::make_unique<EditTheme>(window);
-    return m_editTheme->theme &&
-           SUCCEEDED(m_editTheme->drawBackground(m_editTheme->theme, dc, EP_EDITTEXT, ETS_NORMAL, &frame, nullptr));
-}
 
 }  // namespace trevnik::ui::win32

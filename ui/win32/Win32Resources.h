@@ -2,8 +2,7 @@
 // What the Win32 toolkit makes once and shares between its windows: fonts
 // (with the stand-in faces registered for this process where the named face
 // is missing), brushes, the decoded pictures, the program icon and the
-// custom pointer; and a layout's colour and font as GDI takes them. Also
-// the themed frame of an edit box.
+// custom pointer; and a layout's colour and font as GDI takes them.
 
 #include "ui/Toolkit.h"
 #include "ui/win32/Handles.h"
@@ -46,7 +45,6 @@ struct Picture {
 class ToolkitResources {
 public:
     explicit ToolkitResources(HINSTANCE instance);
-    ~ToolkitResources();
     ToolkitResources(const ToolkitResources&) = delete;
     ToolkitResources& operator=(const ToolkitResources&) = delete;
 
@@ -60,10 +58,6 @@ public:
     HICON icon(int size);
     // Null when the executable has no such picture.
     HCURSOR pointer(const std::string& name, int hotX, int hotY);
-    // Draws what a themed EDIT with a client edge draws over its whole
-    // window, in the state it has without the focus; false where edit boxes
-    // have no theme.
-    bool drawEditFrame(HWND window, HDC dc, const RECT& frame);
 
 private:
     const Face& face(const std::string& family);
@@ -77,8 +71,6 @@ private:
     std::map<std::pair<std::string, COLORREF>, Picture> m_pictures;
     std::map<int, UniqueIcon> m_icons;
     std::map<std::string, UniqueCursor, std::less<>> m_pointers;
-    struct EditTheme;
-    std::unique_ptr<EditTheme> m_editTheme;
 };
 
 }  // namespace trevnik::ui::win32

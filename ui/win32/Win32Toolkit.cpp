@@ -1,10 +1,12 @@
 #include "ui/win32/Win32Toolkit.h"
 
 #include "platform/Error.h"
+#include "ui/ControlRules.h"
 #include "ui/win32/Handles.h"
 #include "ui/win32/Win32Accessibility.h"
 #include "ui/win32/Win32Control.h"
 #include "ui/win32/Win32Dpi.h"
+#include "ui/win32/Win32Painting.h"
 #include "ui/win32/Win32Resources.h"
 
 #include <oleacc.h>
@@ -88,7 +90,7 @@ struct Win32Form::Impl {
 
     void build(const ui::FormLayout& layout);
     void createWindows();
-    void paintControls(HDC dc) const;
+    void drawControls(HDC dc) const;
     void setIcons();
     void show();
     bool translateKey(const MSG& message);
@@ -258,25 +260,26 @@ LRESULT Win32Form::Impl::onPaint()
     PAINTSTRUCT paint{};
     const HDC dc = BeginPaint(window.get(), &paint);
     if (dc) {
-        paintControls(dc);
+        drawControls(dc);
         EndPaint(window.get(), &paint);
     }
     return 0;
 }
 
-void Win32Form::Impl::paintControls(HDC dc) const
+void Win32Form::Impl::drawControls(HDC dc) const
 {
     // The controls without a window yet, in the order their windows will
     // stack: a window made earlier lies above those made after it, and the
     // lines above them all.
+    EditTheme& editTheme = *toolkit.m_editTheme;
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
         const Win32Control& control = **it;
         if (!control.window() && !control.isLine())
-            control.paintOnForm(dc, &control == pendingFocus);
+            control.drawOnForm(dc, &control == pendingFocus, editTheme);
     }
     for (const auto& control : controls) {
         if (!control->window() && control->isLine())
-            control->paintOnForm(dc, false);
+            control->drawOnForm(dc, false, editTheme);
     }
 }
 
@@ -414,7 +417,7 @@ void Win32Form::Impl::createWindows()
         if (controls[i]->window())
             early.push_back(i);
         else
-            controls[i]->createWindow(hwnd, kFirstControlId + int(i), drawn);
+            controls[i]->makeWindow(hwnd, kFirstControlId + int(i), drawn);
     }
     // The windows stack in the layout's order, as if all were made at once:
     // each made early goes just below the one before it. Nothing is
@@ -463,8 +466,9 @@ void Win32Form::Impl::show()
         // What the form cannot draw itself, as the Load event left it, has
         // its window before the first frame.
         for (std::size_t i = 0; i < controls.size(); ++i) {
-            if (!controls[i]->window() && !controls[i]->canPaintOnForm())
-                controls[i]->createWindow(hwnd, kFirstControlId + int(i));
+            Win32Control& control = *controls[i];
+            if (!control.window() && !ui::formDrawsUntilMade(control.kind(), control.text()))
+                control.makeWindow(hwnd, kFirstControlId + int(i));
         }
         lastFocus = tabOrder.empty() ? nullptr : tabOrder.front();
         static bool firstOfProcess = true;
@@ -604,7 +608,10 @@ void Win32Form::closed()
 }
 
 Win32Toolkit::Win32Toolkit(HINSTANCE instance)
-    : m_instance(instance), m_resources(std::make_unique<ToolkitResources>(instance)), m_annotator(systemAnnotator())
+    : m_instance(instance),
+      m_resources(std::make_unique<ToolkitResources>(instance)),
+      m_editTheme(std::make_unique<EditTheme>()),
+      m_annotator(systemAnnotator())
 {
     WNDCLASSEXW known{};
     known.cbSize = sizeof known;

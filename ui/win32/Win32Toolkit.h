@@ -19,6 +19,7 @@
 namespace trevnik::ui::win32 {
 
 class Annotator;
+class EditTheme;
 class Win32Control;
 class Win32Toolkit;
 class ToolkitResources;
@@ -90,6 +91,7 @@ private:
 
     HINSTANCE m_instance;
     std::unique_ptr<ToolkitResources> m_resources;
+    std::unique_ptr<EditTheme> m_editTheme;
     std::unique_ptr<Annotator> m_annotator;
 };
 
