@@ -4,6 +4,7 @@
 // window read back from its own device context, and the arithmetic that
 // says where a control of a layout belongs at a DPI.
 
+#include "ui/win32/Win32Form.h"
 #include "ui/win32/Win32Toolkit.h"
 #include "tests/win32/WindowCapture.h"
 

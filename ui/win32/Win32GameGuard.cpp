@@ -1,6 +1,6 @@
 #include "ui/win32/Win32GameGuard.h"
 
-#include "ui/win32/Win32Toolkit.h"
+#include "ui/win32/Win32Form.h"
 #include "platform/win32/WideText.h"
 
 #include <cstdint>

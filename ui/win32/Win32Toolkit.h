@@ -1,59 +1,25 @@
 #pragma once
-// The Win32 backend of the toolkit: builds the system's own child windows
-// (STATIC, BUTTON, EDIT) from a FormLayout and delivers their events, one at a
-// time, through ui::runHandler. Twips become pixels at each window's DPI.
-// The pictures, icon, pointer and fonts come from the executable's resources
-// (ui/win32/ResourceIds.h).
+// The Win32 backend of the toolkit: makes its forms from the layouts (see
+// Win32Form), runs the message loop, which delivers their events one at a
+// time through ui::runHandler, shows the modal message box and ends the
+// program. The pictures, icon, pointer and fonts come from the executable's
+// resources (ui/win32/ResourceIds.h).
 
 #include "ui/BasicToolkit.h"
 #include "ui/Toolkit.h"
+#include "ui/win32/Win32Form.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <functional>
 #include <memory>
-#include <string>
-#include <vector>
+#include <string_view>
 
 namespace trevnik::ui::win32 {
 
 class Annotator;
 class EditTheme;
-class Win32Control;
-class Win32Toolkit;
 class ToolkitResources;
-
-// Each control's child-window ID is kFirstControlId plus its index in the
-// layout, so that a test or a screen reader can tell them apart from outside.
-inline constexpr int kFirstControlId = 100;
-
-class Win32Form final : public ui::Form {
-public:
-    Win32Form(Win32Toolkit& toolkit, const ui::FormLayout& layout, ui::FormEvents events);
-    ~Win32Form() override;
-    Win32Form(const Win32Form&) = delete;
-    Win32Form& operator=(const Win32Form&) = delete;
-
-    ui::Control& control(std::string_view name) override;
-    void show() override;
-    void unload() override;
-
-    // For tests and the backend: the top-level window and a control's child
-    // window; null once unloaded, or for a name the form does not have.
-    HWND window() const;
-    HWND widget(std::string_view name) const;
-    bool isLoaded() const { return !m_unloaded; }
-
-private:
-    friend class Win32Toolkit;
-    struct Impl;
-    void closed();
-
-    Win32Toolkit& m_toolkit;
-    std::unique_ptr<Impl> m_impl;
-    bool m_unloaded = false;
-};
 
 class Win32Toolkit final : public ui::BasicToolkit<Win32Form> {
 public:
@@ -88,6 +54,8 @@ private:
     void handle(MSG& message);
     // Tab, Shift+Tab and Enter of the toolkit's windows; true when handled.
     bool translateKey(const MSG& message);
+    ToolkitResources& resources() { return *m_resources; }
+    EditTheme& editTheme() { return *m_editTheme; }
 
     HINSTANCE m_instance;
     std::unique_ptr<ToolkitResources> m_resources;
