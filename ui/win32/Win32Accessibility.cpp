@@ -86,4 +86,17 @@ std::unique_ptr<Annotator> systemAnnotator()
     return std::make_unique<SystemAnnotator>();
 }
 
+void annotateControl(Annotator& annotator, HWND window, const ui::AccessibleSpec& accessible)
+{
+    if (accessible.status)
+        annotator.setLiveRegion(window);
+    if (accessible.link)
+        annotator.setRole(window, ROLE_SYSTEM_LINK);
+}
+
+void annotateReadAloud(Annotator& annotator, HWND window)
+{
+    annotator.setRole(window, ROLE_SYSTEM_DIALOG);
+}
+
 }  // namespace trevnik::ui::win32

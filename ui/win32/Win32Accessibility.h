@@ -4,6 +4,8 @@
 // window read out like a dialog), a status message as a live region, and
 // the event that a live region changed.
 
+#include "ui/Toolkit.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -27,5 +29,11 @@ public:
 // EVENT_OBJECT_LIVEREGIONCHANGED through NotifyWinEvent. An annotation the
 // system cannot make is left out: the controls keep what they say anyway.
 std::unique_ptr<Annotator> systemAnnotator();
+
+// What the layout says of a control beyond its window's own: a status
+// message is a live region, a link has the link's role.
+void annotateControl(Annotator& annotator, HWND window, const ui::AccessibleSpec& accessible);
+// A window whose texts are read out when it opens has the dialog's role.
+void annotateReadAloud(Annotator& annotator, HWND window);
 
 }  // namespace trevnik::ui::win32

@@ -10,8 +10,6 @@
 #include "ui/win32/Win32Toolkit.h"
 #include "platform/win32/WideText.h"
 
-#include <oleacc.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -465,14 +463,10 @@ void Win32Form::annotate()
         return;
     m_annotated = true;
     Annotator& annotator = m_toolkit.annotator();
-    for (const auto& control : m_controls) {
-        if (control->accessible().status)
-            annotator.setLiveRegion(control->window());
-        if (control->accessible().link)
-            annotator.setRole(control->window(), ROLE_SYSTEM_LINK);
-    }
+    for (const auto& control : m_controls)
+        annotateControl(annotator, control->window(), control->accessible());
     if (m_readAloudOnOpen)
-        annotator.setRole(m_window.get(), ROLE_SYSTEM_DIALOG);
+        annotateReadAloud(annotator, m_window.get());
 }
 
 bool Win32Form::translateKey(const MSG& message)
