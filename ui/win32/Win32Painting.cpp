@@ -38,44 +38,50 @@ void lineSpacing(HDC dc, CaptionLayout& layout)
     }
 }
 
+int extent(HDC dc, std::wstring_view text)
+{
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.data(), int(text.size()), &size);
+    return int(size.cx);
+}
+
+// Words go on a line while they fit; a word too long for any line has one of
+// its own.
+void breakParagraph(HDC dc, std::wstring_view paragraph, int width, std::vector<CaptionLine>& lines)
+{
+    CaptionLine line;
+    std::size_t at = 0;
+    while (at <= paragraph.size()) {
+        std::size_t blank = paragraph.find(L' ', at);
+        if (blank == std::wstring_view::npos)
+            blank = paragraph.size();
+        const std::wstring_view word = paragraph.substr(at, blank - at);
+        const std::wstring joined = line.text.empty() ? std::wstring(word) : line.text + L' ' + std::wstring(word);
+        if (!line.text.empty() && extent(dc, joined) > width) {
+            line.width = extent(dc, line.text);
+            lines.push_back(line);
+            line.text = std::wstring(word);
+        } else {
+            line.text = joined;
+        }
+        at = blank + 1;
+    }
+    line.width = extent(dc, line.text);
+    lines.push_back(line);
+}
+
 }  // namespace
 
 CaptionLayout layOutCaption(HDC dc, std::wstring_view text, int width)
 {
     CaptionLayout layout;
     lineSpacing(dc, layout);
-    const auto extent = [dc](std::wstring_view part) {
-        SIZE size{};
-        GetTextExtentPoint32W(dc, part.data(), int(part.size()), &size);
-        return int(size.cx);
-    };
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find_first_of(L"\r\n", start);
         if (end == std::wstring_view::npos)
             end = text.size();
-        const std::wstring_view paragraph = text.substr(start, end - start);
-        CaptionLine line;
-        std::size_t at = 0;
-        // Words go on a line while they fit; a word too long for any line
-        // has one of its own.
-        while (at <= paragraph.size()) {
-            std::size_t blank = paragraph.find(L' ', at);
-            if (blank == std::wstring_view::npos)
-                blank = paragraph.size();
-            const std::wstring_view word = paragraph.substr(at, blank - at);
-            const std::wstring joined = line.text.empty() ? std::wstring(word) : line.text + L' ' + std::wstring(word);
-            if (!line.text.empty() && extent(joined) > width) {
-                line.width = extent(line.text);
-                layout.lines.push_back(line);
-                line.text = std::wstring(word);
-            } else {
-                line.text = joined;
-            }
-            at = blank + 1;
-        }
-        line.width = extent(line.text);
-        layout.lines.push_back(line);
+        breakParagraph(dc, text.substr(start, end - start), width, layout.lines);
         if (end < text.size() && text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n')
             ++end;
         start = end + 1;
