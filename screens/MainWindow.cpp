@@ -76,7 +76,7 @@ ControlSpec picture(std::string name, std::string image, ui::Rect rect, const ch
     c.pointer = Pointer::Custom;
     // TRANSLATORS: what a screen reader says of a sponsor's picture; %1 is the
     // address of the site it opens.
-    c.accessible.name = trFormat("Sponsor's picture: opens %1", site);
+    c.accessible.name = trFormat("Sponsor's picture, opens %1", site);
     return c;
 }
 

@@ -200,7 +200,7 @@ TEST_F(AccessibleWindowTest, picturesAndLinksSayWhatTheirClicksOpen)
         QAccessibleInterface* iface = accessible(picture);
         ASSERT_NE(iface, nullptr);
         EXPECT_EQ(iface->role(), QAccessible::Graphic);
-        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), "Sponsor's picture: opens " + site)
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), "Sponsor's picture, opens " + site)
             << "its click opens " << opener.addresses[0];
     }
     for (const char* link : {"LblWebLink", "LblMailLink"}) {

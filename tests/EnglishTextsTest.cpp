@@ -73,11 +73,11 @@ TEST(EnglishTexts, bothWindowsShowAndSayTheirEnglish)
     EXPECT_EQ(captions(main), expected);
 
     EXPECT_EQ(ui::spokenText(control(main, "LblQuestion").accessible, "What is 4 * 7"), "What is 4 times 7");
-    EXPECT_EQ(control(main, "MobPic").accessible.name, std::string("Sponsor's picture: opens ") + settings::kMobSite);
+    EXPECT_EQ(control(main, "MobPic").accessible.name, std::string("Sponsor's picture, opens ") + settings::kMobSite);
     EXPECT_EQ(control(main, "AmazonPic").accessible.name,
-              std::string("Sponsor's picture: opens ") + settings::kRetailerSite);
+              std::string("Sponsor's picture, opens ") + settings::kRetailerSite);
     EXPECT_EQ(control(main, "WorksPic").accessible.name,
-              std::string("Sponsor's picture: opens ") + settings::kWorksSite);
+              std::string("Sponsor's picture, opens ") + settings::kWorksSite);
 
     const ui::FormLayout& instructions = screens::instructionsWindowLayout();
     EXPECT_EQ(instructions.title, "Instructions");
