@@ -51,7 +51,9 @@ std::string makeText()
     // own of at most 65 characters.
     return platform::tr("Click the times table of your choice.") + "\r\r" +
            platform::tr("Enter your answer to the question that appears.") + "\r\r" +
-           // TRANSLATORS: name the button "Submit Answer" as it is translated.
+           // TRANSLATORS: name the button "Submit Answer" as it is translated,
+           // with no quotation marks around it: screen readers say most of
+           // them aloud, though not the straight ' of the English.
            platform::tr("Hit return or click 'Submit Answer'.") + "\r\r" +
            platform::tr("Watch your score increase or decrease.");
 }

@@ -5,6 +5,11 @@ AT-SPI bus when Orca asks for it), a speech-dispatcher whose only voice
 writes each utterance as a line into a file, Orca, and then the program,
 copied into an empty folder. The caller types with xdotool and waits for what
 is said; everything started here is stopped again, whatever happens.
+
+The session is in C.UTF-8, or in a locale of a user's (de_DE.UTF-8) made for
+it alone from Debian's locale sources, so that Orca, the C library's
+translations of the roles and speech-dispatcher's punctuation tables speak
+that language too, as on the desktop of a user who speaks it.
 """
 
 import json
@@ -47,11 +52,12 @@ ORCA_SETTINGS = {
     "keybindings": {},
 }
 
-# Debian's punctuation tables, so that a sign is said as a user hears it.
+# Debian's punctuation tables, so that a sign is said as a user hears it: the
+# session language's.
 SPEECHD_CONF = """\
 DefaultModule file
 AddModule "file" "sd_generic" "file.conf"
-DefaultLanguage "en"
+DefaultLanguage "{language}"
 AudioOutputMethod "alsa"
 SymbolsPreproc "char"
 SymbolsPreprocFile "gender-neutral.dic"
@@ -65,12 +71,14 @@ SymbolsPreprocFile "orca-chars.dic"
 # The generic module puts each utterance into the command in place of $DATA,
 # its quotes escaped for single quotes. It would split an utterance after
 # each delimiter that a space follows ("." unless told); a backtick, which
-# nothing here says, keeps each utterance on one line.
+# nothing here says, keeps each utterance on one line. Without a charset the
+# module would hand on the text in ISO 8859-1.
 GENERIC_CONF = """\
 GenericExecuteSynth "printf '%s\\\\n' '$DATA' >> '{log}'"
 GenericDelimiters "`"
 GenericMaxChunkLength 100000
-AddVoice "en" "MALE1" "file"
+GenericLanguage "{language}" "{language}" "utf-8"
+AddVoice "{language}" "MALE1" "file"
 """
 
 
@@ -89,6 +97,11 @@ class NotSaid(AssertionError):
 
 def missing_packages():
     return sorted({package for path, package in NEEDED.items() if not os.path.exists(path)})
+
+
+def locale_source(locale):
+    """Where Debian's package locales keeps the definition of a locale."""
+    return os.path.join("/usr/share/i18n/locales", locale.split(".")[0])
 
 
 class SpeechLog:
@@ -137,10 +150,13 @@ class SpeechLog:
 
 class Desktop:
     """Use as a context manager: on entry the program has started, after
-    Orca."""
+    Orca. `locale`, such as "de_DE.UTF-8", is the session's; None is
+    C.UTF-8. `greeting` is what Orca says as it starts, in that language."""
 
-    def __init__(self, program):
+    def __init__(self, program, locale=None, greeting="Screen reader on"):
         self._program = program
+        self._locale = locale
+        self._greeting = greeting
         self._folder = None
         self._children = []
         self._program_process = None
@@ -149,6 +165,8 @@ class Desktop:
 
     def __enter__(self):
         missing = missing_packages()
+        if self._locale and not os.path.exists(locale_source(self._locale)):
+            missing.append("locales")
         if missing:
             raise Unavailable("not installed: " + " ".join(missing))
         self._folder = tempfile.mkdtemp(prefix="trevnik-orca-")
@@ -258,8 +276,20 @@ class Desktop:
         write(os.path.join(home, ".asoundrc"),
               "pcm.!default { type null }\nctl.!default { type null }\n")
         write(os.path.join(data, "orca", "user-settings.conf"), json.dumps(ORCA_SETTINGS, indent=4))
-        write(os.path.join(speechd, "speechd.conf"), SPEECHD_CONF)
-        write(os.path.join(speechd, "modules", "file.conf"), GENERIC_CONF.format(log=speech_file))
+        language = "en"
+        if self._locale:
+            # The C library reads the locale from LOCPATH alone, so nothing
+            # of the system's is changed or needed.
+            locales = os.path.join(folder, "locales")
+            os.mkdir(locales)
+            name, charset = self._locale.split(".")
+            subprocess.run(["localedef", "-i", name, "-f", charset, os.path.join(locales, self._locale)],
+                           check=True, capture_output=True, timeout=TIMEOUT)
+            self._env["LOCPATH"] = locales
+            self._env["LANG"] = self._locale
+            language = name.split("_")[0]
+        write(os.path.join(speechd, "speechd.conf"), SPEECHD_CONF.format(language=language))
+        write(os.path.join(speechd, "modules", "file.conf"), GENERIC_CONF.format(log=speech_file, language=language))
 
         self._env["DISPLAY"] = ":" + self._start_reporting(
             "Xvfb", ["Xvfb", "-displayfd", "{fd}", "-noreset", "-nolisten", "tcp",
@@ -283,7 +313,7 @@ class Desktop:
         # Orca's greeting: from now on it listens and has turned the
         # programs' accessibility on, so the program starts after it, as for
         # a user of a screen reader.
-        self.expect(r"^Screen reader on\.?$", "Screen reader on")
+        self.expect("^" + re.escape(self._greeting) + r"\.?$", self._greeting)
 
         game = os.path.join(folder, "game")
         os.mkdir(game)
