@@ -1,13 +1,19 @@
 // The real main window on Qt's offscreen platform: its layout, keyboard order,
-// captions that fit, and a game played with clicks and keys.
+// captions that fit in every language the program speaks, the instructions
+// window's too, and a game played with clicks and keys. The fit tests leave
+// a picture of both windows in each language in screenshots/ of the build
+// folder, for a look.
 
 #include "Fakes.h"
+#include "ShippedCatalogs.h"
 
 #include "platform/FileOps.h"
 #include "platform/Random.h"
 #include "ui/qt/QtForm.h"
 #include "ui/qt/QtToolkit.h"
+#include "ui/qt/QtWidgets.h"
 #include "quiz/Game.h"
+#include "screens/InstructionsWindow.h"
 #include "screens/MainWindow.h"
 
 #include <QApplication>
@@ -15,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -65,33 +73,64 @@ protected:
         return qobject_cast<QPushButton*>(widget(name))->text();
     }
 
-    // Whether a text fits the control in its own font: within its width and
-    // height, a button's border left clear, and on one line in a label.
-    ::testing::AssertionResult fits(const std::string& name, const QString& text) const
+    // Whether a text fits its control as the control draws it, in the font
+    // it has: a flat button's caption wrapped at word breaks inside its
+    // border, a standard button's on one line inside the style's margins, a
+    // label's on one line. A failure names the language, the control and
+    // the pixels by which the text overflows.
+    ::testing::AssertionResult fits(ui::qt::QtForm& in, const std::string& name, const QString& text) const
     {
-        QWidget* w = widget(name.c_str());
+        QWidget* w = in.widget(name);
         if (!w)
             return ::testing::AssertionFailure() << "no control " << name;
         const QFontMetrics metrics(w->font());
-        const bool button = qobject_cast<QPushButton*>(w) != nullptr;
-        const QRect room = button ? w->rect().adjusted(4, 0, -4, 0) : w->rect();
-        const QRect needed = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, text);
-        // A word that needs wrapping where none should be shows as a taller box.
-        const int tallest = button ? room.height() : std::min(room.height(), int(metrics.height() * 1.5));
-        if (needed.width() <= room.width() && needed.height() <= tallest)
+        const auto overflow = [&](int needed, int room, const char* way) {
+            return ::testing::AssertionFailure()
+                   << testing::languageName(language) << ": " << name << ": '" << text.toStdString() << "' is "
+                   << needed - room << " px too " << way << " (needs " << needed << " px of " << room << ")";
+        };
+        if (dynamic_cast<ui::qt::FlatButton*>(w)) {
+            const QRect room = w->rect().adjusted(4, 0, -4, 0);
+            const QRect needed = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, text);
+            if (needed.width() > room.width())
+                return overflow(needed.width(), room.width(), "wide");
+            if (needed.height() > room.height())
+                return overflow(needed.height(), room.height(), "tall, wrapped");
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "'" << text.toStdString() << "' needs " << needed.width() << " x "
-                                             << needed.height() << " px of " << name << "'s " << room.width()
-                                             << " x " << tallest;
+        }
+        QRect room = w->rect();
+        if (auto* button = qobject_cast<QPushButton*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = text;
+            room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        }
+        if (metrics.horizontalAdvance(text) > room.width())
+            return overflow(metrics.horizontalAdvance(text), room.width(), "wide for one line");
+        if (metrics.height() > room.height())
+            return overflow(metrics.height(), room.height(), "tall");
+        return ::testing::AssertionSuccess();
     }
     ::testing::AssertionResult showsWhatFits(const std::string& name) const
     {
         const QString shown = caption(name.c_str());
         if (shown.isEmpty())
-            return ::testing::AssertionFailure() << name << " shows nothing";
-        return fits(name, shown);
+            return ::testing::AssertionFailure() << testing::languageName(language) << ": " << name << " shows nothing";
+        return fits(*form, name, shown);
     }
 
+    // Both windows as they look now, into screenshots/<language>/.
+    void saveScreenshot(QWidget* window, const char* name) const
+    {
+        const std::filesystem::path folder =
+            std::filesystem::path(TREVNIK_SCREENSHOTS) / testing::languageName(language);
+        std::filesystem::create_directories(folder);
+        const QString file = QString::fromStdString((folder / (std::string(name) + ".png")).string());
+        EXPECT_TRUE(window->grab().toImage().save(file)) << file.toStdString();
+    }
+
+    // The language whose catalog is in use; English is "".
+    std::string language;
     ScratchFolder folder;
     ui::qt::QtToolkit toolkit;
     platform::RandomGenerator random;
@@ -205,14 +244,43 @@ TEST_F(MainWindowTest, tabVisitsTheControlsInTheirOrderStartingAtSubmit)
         EXPECT_EQ(widget(label)->focusPolicy(), Qt::NoFocus) << label;
 }
 
-TEST_F(MainWindowTest, everyCaptionFitsItsControl)
+// The fit tests in English and in every language of the built-in catalogs.
+class CaptionsFitTest : public MainWindowTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override
+    {
+        language = GetParam();
+        testing::speak(language);
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override { testing::speak(""); }
+};
+
+TEST_P(CaptionsFitTest, everyCaptionOfBothWindowsFitsItsControl)
 {
     open();
     for (const ui::ControlSpec& spec : screens::mainWindowLayout().controls) {
-        if (spec.caption.empty() || spec.kind == ui::ControlKind::Line)
-            continue;
-        EXPECT_TRUE(fits(spec.name, QString::fromStdString(spec.caption)));
+        if (!spec.caption.empty() && spec.kind != ui::ControlKind::Line) {
+            EXPECT_TRUE(showsWhatFits(spec.name));
+        }
     }
+
+    auto& instructions = dynamic_cast<ui::qt::QtForm&>(
+        toolkit.createForm(screens::instructionsWindowLayout(), screens::instructionsWindowEvents({})));
+    instructions.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(instructions.window()));
+    auto* close = qobject_cast<QPushButton*>(instructions.widget("CmdClose"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(fits(instructions, "CmdClose", close->text()));
+    // Four sentences, each on a line of its own.
+    auto* text = qobject_cast<QLabel*>(instructions.widget("Lbl1"));
+    ASSERT_NE(text, nullptr);
+    const QStringList lines = text->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 4);
+    for (const QString& line : lines)
+        EXPECT_TRUE(fits(instructions, "Lbl1", line));
+    saveScreenshot(instructions.window(), "FrmInst");
+    instructions.unload();
 }
 
 // What the game writes while it runs, each at its longest: the copyright
@@ -220,7 +288,7 @@ TEST_F(MainWindowTest, everyCaptionFitsItsControl)
 // shows them (a screen reader hears the score too, which is not drawn), and
 // counts of seven digits with the scores they make. Ten million answers to
 // one table are more than a child gives.
-TEST_F(MainWindowTest, everyTextTheGameWritesFitsItsControl)
+TEST_P(CaptionsFitTest, everyTextTheGameWritesFitsItsControl)
 {
     testing::writeBytes(folder.file("MultData.txt"), "2,0,0,0\r\n3,0,0,0\r\n4,0,0,0\r\n5,0,0,0\r\n6,0,0,0\r\n"
                                                      "7,0,0,0\r\n8,0,0,0\r\n9,0,0,0\r\n10,0,0,0\r\n"
@@ -256,7 +324,11 @@ TEST_F(MainWindowTest, everyTextTheGameWritesFitsItsControl)
         for (const char* column : {"LblC", "LblI", "LblS"})
             EXPECT_TRUE(showsWhatFits(column + std::to_string(n)));
     }
+    saveScreenshot(form->window(), "FrmApp");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, CaptionsFitTest, ::testing::ValuesIn(testing::shippedLanguages(true)),
+                         [](const auto& info) { return testing::languageName(info.param); });
 
 TEST_F(MainWindowTest, enterRightAfterStartSubmitsAnEmptyAnswer)
 {
