@@ -5,14 +5,10 @@
 #include "platform/BuiltInCatalogs.h"
 #include "platform/Language.h"
 #include "platform/Random.h"
-#include "platform/Translation.h"
 #include "platform/ScriptingShell.h"
 #include "screens/Application.h"
 
-#include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #ifdef _WIN32
 #include "platform/win32/Win32UrlOpener.h"
@@ -32,21 +28,6 @@ namespace {
 
 using namespace trevnik;
 
-// The built-in catalog of the user's language, before any window is made;
-// returns its language, empty for English.
-std::string speakTheUsersLanguage()
-{
-    std::vector<std::string_view> languages;
-    for (const platform::BuiltInCatalog& catalog : platform::builtInCatalogs())
-        languages.push_back(catalog.language);
-    const std::string language = platform::chooseLanguage(platform::userLanguages(), languages);
-    for (const platform::BuiltInCatalog& catalog : platform::builtInCatalogs()) {
-        if (catalog.language == language)
-            platform::useCatalog(platform::MoCatalog(std::string(catalog.bytes)));
-    }
-    return language;
-}
-
 template <typename Toolkit>
 int play(Toolkit& toolkit, platform::UrlOpener& opener, ui::GameGuardFactory claimFolder)
 {
@@ -63,7 +44,7 @@ int play(Toolkit& toolkit, platform::UrlOpener& opener, ui::GameGuardFactory cla
 #ifdef _WIN32
 int main()
 {
-    speakTheUsersLanguage();
+    platform::useUsersCatalog(platform::builtInCatalogs());
     ui::win32::Win32Toolkit toolkit;
     return play(toolkit, platform::win32::shellUrlOpener(), ui::win32::claimProgramFolder);
 }
@@ -73,7 +54,7 @@ int main(int argc, char* argv[])
     ui::qt::FontWarmUp fonts;
     QApplication application(argc, argv);
     fonts.wait();
-    ui::qt::installQtTranslations(speakTheUsersLanguage());
+    ui::qt::installQtTranslations(platform::useUsersCatalog(platform::builtInCatalogs()));
     ui::qt::QtToolkit toolkit;
     ui::qt::QtUrlOpener opener;
     return play(toolkit, opener, ui::qt::claimProgramFolder);

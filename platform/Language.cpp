@@ -1,6 +1,10 @@
 #include "platform/Language.h"
 
+#include "platform/MoCatalog.h"
+#include "platform/Translation.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace trevnik::platform {
 
@@ -59,6 +63,21 @@ std::string chooseLanguage(const std::vector<std::string>& wanted, const std::ve
         }
     }
     return {};
+}
+
+std::string useUsersCatalog(std::span<const BuiltInCatalog> catalogs)
+{
+    std::vector<std::string_view> languages;
+    for (const BuiltInCatalog& catalog : catalogs)
+        languages.push_back(catalog.language);
+    const std::string language = chooseLanguage(userLanguages(), languages);
+    MoCatalog chosen;
+    for (const BuiltInCatalog& catalog : catalogs) {
+        if (!language.empty() && catalog.language == language)
+            chosen = MoCatalog(std::string(catalog.bytes));
+    }
+    useCatalog(std::move(chosen));
+    return language;
 }
 
 }  // namespace trevnik::platform

@@ -5,6 +5,9 @@
 // as written, where none matches. What the system wants is each system's own
 // (posix/, win32/).
 
+#include "platform/BuiltInCatalogs.h"
+
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +27,11 @@ std::vector<std::string> catalogNames(std::string_view language);
 // empty for English. "C", "POSIX" and an English language stop the search,
 // so that one who asks for English before German gets English.
 std::string chooseLanguage(const std::vector<std::string>& wanted, const std::vector<std::string_view>& available);
+
+// Puts in use (platform/Translation.h) the one of `catalogs` that speaks the
+// user's language, by userLanguages() and chooseLanguage(), or English; returns
+// its language, empty for English. The program does it once at start, before
+// any window is made.
+std::string useUsersCatalog(std::span<const BuiltInCatalog> catalogs);
 
 }  // namespace trevnik::platform
