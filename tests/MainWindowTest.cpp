@@ -119,7 +119,7 @@ protected:
         return fits(*form, name, shown);
     }
 
-    // Both windows as they look now, into screenshots/<language>/.
+    // A window as it looks now, into screenshots/<language>/<name>.png.
     void saveScreenshot(QWidget* window, const char* name) const
     {
         const std::filesystem::path folder =
