@@ -65,7 +65,7 @@ ui::FormLayout quizLayout(bool readAloud)
     link.accessible.link = true;
     ui::ControlSpec picture = controlSpec(ControlKind::Picture, "Pic", "", {3000, 1800, 1800, 900});
     picture.picture = "mob.jpg";
-    picture.accessible.name = "Sponsor's picture: opens www.example.com";
+    picture.accessible.name = "Sponsor's picture, opens www.example.com";
     // The box's label comes first in its own reading, not in the layout.
     f.controls = {submit, box, status, link, picture, question};
     return f;
@@ -125,8 +125,8 @@ TEST_F(AccessibleTest, labelNamesItsTextBoxInWords_andPicturesByTheirNames)
     EXPECT_EQ(boxName, "What is 4 times 7");
     EXPECT_EQ(boxRole, ROLE_SYSTEM_TEXT);
     const auto [pictureName, pictureRole] = accessibleOf(form->widget("Pic"));
-    EXPECT_EQ(pictureName, "Sponsor's picture: opens www.example.com");
-    EXPECT_EQ(windowText(form->widget("Pic")), "Sponsor's picture: opens www.example.com");
+    EXPECT_EQ(pictureName, "Sponsor's picture, opens www.example.com");
+    EXPECT_EQ(windowText(form->widget("Pic")), "Sponsor's picture, opens www.example.com");
 }
 
 TEST_F(AccessibleTest, nothingIsAnnotatedUntilAScreenReaderAsks_thenEachOnce)

@@ -411,7 +411,7 @@ TEST_F(AccessibilityTest, sponsorPictures_areNamedAfterTheSiteTheirOwnClickOpens
         const std::string address = line.substr(prefix.size());
         const std::string site = siteOf(address);
         ASSERT_FALSE(site.empty()) << address;
-        EXPECT_EQ(spokenOfWindow(picture).name, "Sponsor's picture: opens " + site) << "its click opens " << address;
+        EXPECT_EQ(spokenOfWindow(picture).name, "Sponsor's picture, opens " + site) << "its click opens " << address;
     }
 }
 
