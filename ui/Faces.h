@@ -2,6 +2,8 @@
 // What the backends draw alike: the faces that stand in for the Windows fonts
 // the layouts name, and the shade of a pressed button.
 
+#include "ui/Toolkit.h"
+
 #include <string_view>
 
 namespace trevnik::ui {
@@ -20,6 +22,11 @@ const FontStandIn* fontStandIn(std::string_view family) noexcept;
 
 // The last resort of the Linux build for a face it does not have.
 inline constexpr std::string_view kFallbackFace = "DejaVu Sans";
+
+// The toolkit's own font, for what the layouts leave to it (message boxes,
+// the instructions' Close button): the main window's "Sponsored by" caption
+// is in it anyway, so it costs no font more.
+inline const Font kToolkitFont{"Arial", 12};
 
 // A pressed flat button's face is its face with the brightness divided by
 // this, in hundredths.

@@ -110,7 +110,7 @@ QFont nativeFont(const ui::Font& spec)
 
 QFont messageFont()
 {
-    return nativeFont(ui::Font{"Arial", 12});
+    return nativeFont(ui::kToolkitFont);
 }
 
 }  // namespace trevnik::ui::qt

@@ -25,10 +25,6 @@ constexpr StandInFiles kStandInFiles[] = {
     {"Liberation Sans", {L"LIBERATION_SANS", nullptr}},
 };
 
-// The toolkit's own font, for what the layouts leave to it: the main
-// window's "Sponsored by" caption is in it anyway, so it costs no font more.
-const ui::Font kDefaultFont{"Arial", 12};
-
 int CALLBACK noteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
 {
     *reinterpret_cast<bool*>(found) = true;
@@ -210,7 +206,7 @@ HFONT ToolkitResources::font(const ui::Font& spec, UINT dpi)
 
 HFONT ToolkitResources::defaultFont(UINT dpi)
 {
-    return font(kDefaultFont, dpi);
+    return font(ui::kToolkitFont, dpi);
 }
 
 HBRUSH ToolkitResources::brush(COLORREF colour)
