@@ -8,6 +8,7 @@
 #include <QResource>
 #include <QStringList>
 
+#include <cstdint>
 #include <cstring>
 
 namespace trevnik::ui::qt {
@@ -27,11 +28,21 @@ QImage bakedPicture(const QString& name)
     if (std::memcmp(header.magic, BakedPictureHeader{}.magic, sizeof header.magic) != 0 ||
         bytes.size() - qsizetype(sizeof header) < pixels)
         return {};
-    // Copied out: resource data carries no alignment that scan lines need.
-    QImage image(int(header.width), int(header.height), QImage::Format(header.format));
+    const auto* rows = reinterpret_cast<const uchar*>(bytes.constData() + sizeof header);
+    const auto format = QImage::Format(header.format);
+    // Drawn from the program's own pages where the rows are aligned as scan
+    // lines must be: the pixmap shares them, so the pixels are resident once.
+    if (resource.compressionAlgorithm() == QResource::NoCompression &&
+        reinterpret_cast<std::uintptr_t>(rows) % alignof(std::uint32_t) == 0 &&
+        header.bytesPerLine % alignof(std::uint32_t) == 0) {
+        const QImage image(rows, int(header.width), int(header.height), qsizetype(header.bytesPerLine), format);
+        if (!image.isNull())
+            return image;
+    }
+    QImage image(int(header.width), int(header.height), format);
     if (image.isNull() || image.bytesPerLine() != qsizetype(header.bytesPerLine))
         return {};
-    std::memcpy(image.bits(), bytes.constData() + sizeof header, std::size_t(pixels));
+    std::memcpy(image.bits(), rows, std::size_t(pixels));
     return image;
 }
 
