@@ -15,7 +15,9 @@
 
 /* TrueType files that stand in for faces that Windows does not ship; the
    toolkit registers them for its own process where the named face is not
-   installed. Any name; the type is this one. */
-#define TREVNIK_FONT_TYPE "TREVNIKFONT"
+   installed. Any name; the type is this one. A number, so that they come
+   after every numbered type in the resource section, apart from the data
+   that every start reads, and are read from the file only when registered. */
+#define TREVNIK_FONT_TYPE 300
 
 #endif

@@ -185,7 +185,7 @@ const Face& ToolkitResources::face(const std::string& family)
 
 void ToolkitResources::registerFont(const wchar_t* resource)
 {
-    const ResourceBytes bytes = findResource(m_instance, resource, L"" TREVNIK_FONT_TYPE);
+    const ResourceBytes bytes = findResource(m_instance, resource, MAKEINTRESOURCEW(TREVNIK_FONT_TYPE));
     if (!bytes.data)
         return;
     DWORD installed = 0;

@@ -161,7 +161,7 @@ TEST_F(ResourcesTest, standInFonts_areFontsThatGdiRegistersForTheProcess)
 {
     for (const wchar_t* name :
          {L"QUICKSAND_BOLD", L"LIBERATION_SANS_NARROW", L"LIBERATION_SANS_NARROW_BOLD", L"LIBERATION_SANS"}) {
-        std::string font = resource(name, L"" TREVNIK_FONT_TYPE);
+        std::string font = resource(name, MAKEINTRESOURCEW(TREVNIK_FONT_TYPE));
         ASSERT_GT(font.size(), 10000u) << utf8FromWide(name);
         EXPECT_EQ(font.substr(0, 4), std::string("\0\1\0\0", 4)) << utf8FromWide(name);
         DWORD installed = 0;
