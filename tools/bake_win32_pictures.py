@@ -6,8 +6,10 @@ Usage:  bake_win32_pictures.py ASSETS_DIR OUTPUT_DIR
 
 Writes into OUTPUT_DIR:
   mob.dib, banner.dib, works.dib, pointer.dib
-      a BITMAPINFOHEADER of a top-down 32-bit BI_RGB bitmap, then its rows
-      of blue, green, red, alpha (straight alpha; opaque pictures are 255)
+      a BITMAPINFOHEADER of a top-down BI_RGB bitmap, then its rows: an
+      opaque picture of at most 256 colours in 8 bits, after its colour
+      table, each row padded to whole 32-bit words; any other in 32 bits of
+      blue, green, red, alpha (straight alpha; opaque pictures are 255)
   icon-image.bin
       the one image of icon.ico exactly as the file holds it (the RT_ICON
       resource 30001)
@@ -30,18 +32,40 @@ except ImportError:
 ICON_IMAGE_ID = 30001
 
 
+def dib_header(width, height, bits, colours):
+    # BITMAPINFOHEADER; a negative height makes the rows run top-down.
+    stride = (width * bits + 31) // 32 * 4
+    return struct.pack("<IiiHHIIiiII", 40, width, -height, 1, bits, 0,
+                       stride * height, 0, 0, colours, 0)
+
+
+def indexed_dib(rgba):
+    """The 8-bit form of an opaque picture of few colours, or None."""
+    colours = rgba.getcolors(256)
+    if colours is None or any(alpha != 255 for _, (_, _, _, alpha) in colours):
+        return None
+    width, height = rgba.size
+    table = sorted(colour for _, colour in colours)
+    index = {colour: i for i, colour in enumerate(table)}
+    pad = bytes((-width) % 4)
+    pixels = list(rgba.getdata())
+    rows = b"".join(bytes(index[p] for p in pixels[y * width:(y + 1) * width]) + pad
+                    for y in range(height))
+    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b, _ in table)
+    return dib_header(width, height, 8, len(table)) + palette + rows
+
+
 def write_dib(source, target):
     with Image.open(source) as img:
         img.load()
         rgba = img.convert("RGBA")
-    width, height = rgba.size
-    # BITMAPINFOHEADER; a negative height makes the rows run top-down.
-    header = struct.pack("<IiiHHIIiiII", 40, width, -height, 1, 32, 0,
-                         width * height * 4, 0, 0, 0, 0)
-    r, g, b, a = rgba.split()
-    pixels = Image.merge("RGBA", (b, g, r, a)).tobytes()
+    dib = indexed_dib(rgba)
+    if dib is None:
+        width, height = rgba.size
+        r, g, b, a = rgba.split()
+        dib = dib_header(width, height, 32, 0) + Image.merge("RGBA", (b, g, r, a)).tobytes()
     with open(target, "wb") as out:
-        out.write(header + pixels)
+        out.write(dib)
 
 
 def write_icon_resources(source, image_target, group_target):

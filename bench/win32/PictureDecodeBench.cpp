@@ -52,8 +52,16 @@ HBITMAP fromBaked(const wchar_t* name)
     void* bits = nullptr;
     HBITMAP bitmap = dibSection(header.biWidth, -header.biHeight, &bits);
     const std::size_t size = std::size_t(header.biWidth) * std::size_t(-header.biHeight) * 4;
-    if (bitmap && bytes.size() >= sizeof header + size)
+    if (bitmap && header.biBitCount == 8) {
+        // Few colours are baked as 8-bit indices after their colour table.
+        const std::size_t table = (header.biClrUsed == 0 ? 256 : header.biClrUsed) * sizeof(RGBQUAD);
+        HDC screen = GetDC(nullptr);
+        SetDIBits(screen, bitmap, 0, UINT(-header.biHeight), bytes.data() + sizeof header + table,
+                  reinterpret_cast<const BITMAPINFO*>(bytes.data()), DIB_RGB_COLORS);
+        ReleaseDC(nullptr, screen);
+    } else if (bitmap && bytes.size() >= sizeof header + size) {
         std::memcpy(bits, bytes.data() + sizeof header, size);
+    }
     return bitmap;
 }
 

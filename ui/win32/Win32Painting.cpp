@@ -265,7 +265,7 @@ void Win32Control::drawPicture(const DRAWITEMSTRUCT& item) const
     LPtoDP(dc, &corner, 1);
     SetBrushOrgEx(dc, corner.x, corner.y, nullptr);
     StretchDIBits(dc, item.rcItem.left, item.rcItem.top, width, height, 0, 0, m_picture->width(),
-                  m_picture->height(), m_picture->pixels, &m_picture->info, DIB_RGB_COLORS, SRCCOPY);
+                  m_picture->height(), m_picture->pixels, m_picture->info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 }  // namespace trevnik::ui::win32

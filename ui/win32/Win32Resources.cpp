@@ -58,23 +58,43 @@ ResourceBytes findResource(HINSTANCE instance, const wchar_t* name, const wchar_
     return {static_cast<const unsigned char*>(LockResource(loaded)), SizeofResource(instance, found)};
 }
 
-// The decoded pictures: a BITMAPINFOHEADER of a top-down 32-bit bitmap, then
-// its rows of blue, green, red and straight alpha.
-bool readPicture(HINSTANCE instance, const std::string& name, BITMAPINFOHEADER& header, const unsigned char*& rows)
+// The decoded pictures: a BITMAPINFOHEADER of a top-down bitmap, then its
+// rows, either of 8-bit indices into the colour table that follows the header
+// (opaque pictures of few colours) or of blue, green, red and straight alpha.
+struct PackedPicture {
+    BITMAPINFOHEADER header{};
+    const BITMAPINFO* info = nullptr;
+    const unsigned char* rows = nullptr;
+    int width() const { return int(header.biWidth); }
+    int height() const { return int(-header.biHeight); }
+};
+
+bool readPicture(HINSTANCE instance, const std::string& name, PackedPicture& picture)
 {
     std::string upper = name;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     const ResourceBytes bytes = findResource(instance, platform::win32::wideText(upper).c_str(), RT_RCDATA);
+    BITMAPINFOHEADER& header = picture.header;
     if (bytes.size < sizeof header)
         return false;
     std::memcpy(&header, bytes.data, sizeof header);
-    if (header.biSize != sizeof header || header.biBitCount != 32 || header.biCompression != BI_RGB ||
-        header.biWidth <= 0 || header.biHeight >= 0)
+    if (header.biSize != sizeof header || header.biCompression != BI_RGB || header.biWidth <= 0 ||
+        header.biHeight >= 0)
         return false;
-    const std::uint64_t size = std::uint64_t(header.biWidth) * std::uint64_t(-header.biHeight) * 4;
-    if (bytes.size - sizeof header < size)
+    std::uint64_t colours = 0;
+    if (header.biBitCount == 8)
+        colours = header.biClrUsed == 0 ? 256 : header.biClrUsed;
+    else if (header.biBitCount != 32 || header.biClrUsed != 0)
         return false;
-    rows = bytes.data + sizeof header;
+    if (colours > 256)
+        return false;
+    const std::uint64_t stride = (std::uint64_t(header.biWidth) * header.biBitCount + 31) / 32 * 4;
+    const std::uint64_t table = colours * sizeof(RGBQUAD);
+    const std::uint64_t after = bytes.size - sizeof header;
+    if (after < table || after - table < stride * std::uint64_t(-header.biHeight))
+        return false;
+    picture.info = reinterpret_cast<const BITMAPINFO*>(bytes.data);
+    picture.rows = bytes.data + sizeof header + table;
     return true;
 }
 
@@ -223,27 +243,30 @@ const Picture& ToolkitResources::picture(const std::string& name, COLORREF back)
     if (auto known = m_pictures.find(key); known != m_pictures.end())
         return known->second;
     Picture picture;
-    BITMAPINFOHEADER header{};
-    const unsigned char* rows = nullptr;
-    if (readPicture(m_instance, name, header, rows)) {
-        const int width = int(header.biWidth);
-        const int height = int(-header.biHeight);
-        picture.info = topDownInfo(width, height);
-        const std::size_t count = std::size_t(width) * std::size_t(height);
+    PackedPicture packed;
+    if (readPicture(m_instance, name, packed)) {
+        const std::size_t count = std::size_t(packed.width()) * std::size_t(packed.height());
+        // The build makes 8-bit pictures only of opaque ones.
         bool opaque = true;
-        for (std::size_t i = 0; i < count && opaque; ++i)
-            opaque = rows[4 * i + 3] == 0xFF;
+        if (packed.header.biBitCount == 32) {
+            for (std::size_t i = 0; i < count && opaque; ++i)
+                opaque = packed.rows[4 * i + 3] == 0xFF;
+        }
         if (opaque) {
-            picture.pixels = rows;
+            picture.info = packed.info;
+            picture.pixels = packed.rows;
         } else {
+            picture.ownInfo = topDownInfo(packed.width(), packed.height());
             picture.blended.resize(count);
             for (std::size_t i = 0; i < count; ++i)
-                picture.blended[i] = blend(rows + 4 * i, back);
+                picture.blended[i] = blend(packed.rows + 4 * i, back);
         }
     }
     auto& stored = m_pictures.emplace(std::move(key), std::move(picture)).first->second;
-    if (!stored.blended.empty())
+    if (!stored.blended.empty()) {
+        stored.info = &stored.ownInfo;
         stored.pixels = stored.blended.data();
+    }
     return stored;
 }
 
@@ -263,10 +286,9 @@ HCURSOR ToolkitResources::pointer(const std::string& name, int hotX, int hotY)
     if (auto known = m_pointers.find(key); known != m_pointers.end())
         return known->second.get();
     UniqueCursor cursor;
-    BITMAPINFOHEADER header{};
-    const unsigned char* rows = nullptr;
-    if (readPicture(m_instance, name, header, rows))
-        cursor = makePointer(int(header.biWidth), int(-header.biHeight), rows, hotX, hotY);
+    PackedPicture packed;
+    if (readPicture(m_instance, name, packed) && packed.header.biBitCount == 32)
+        cursor = makePointer(packed.width(), packed.height(), packed.rows, hotX, hotY);
     return m_pointers.emplace(key, std::move(cursor)).first->second.get();
 }
 

@@ -33,13 +33,15 @@ LOGFONTW nativeFont(const ui::Font& font, const Face& face, UINT dpi);
 // A picture of the resources with its straight alpha blended onto a back
 // colour, ready for StretchDIBits.
 struct Picture {
-    BITMAPINFO info{};
-    // Top-down rows: the resource's own where the picture is opaque, so that
-    // its pixels are not held twice, else `blended`.
+    // Header, colour table and top-down rows: the resource's own where the
+    // picture is opaque, so that its pixels are not held twice, else
+    // `ownInfo` and `blended`.
+    const BITMAPINFO* info = nullptr;
     const void* pixels = nullptr;
+    BITMAPINFO ownInfo{};
     std::vector<std::uint32_t> blended;
-    int width() const { return int(info.bmiHeader.biWidth); }
-    int height() const { return -int(info.bmiHeader.biHeight); }
+    int width() const { return info ? int(info->bmiHeader.biWidth) : 0; }
+    int height() const { return info ? -int(info->bmiHeader.biHeight) : 0; }
 };
 
 class ToolkitResources {
