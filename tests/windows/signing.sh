@@ -29,8 +29,12 @@ for signed in "$work/zip/Trevnik.exe" "$msi"; do
         { cat "$work/verify.log" >&2; fail "$signed is not signed by the given certificate"; }
     grep -q "Trevnik test signer" "$work/verify.log" || fail "$signed names another signer"
     cp "$signed" "$work/changed"
-    # A byte of the program's code or the package's tables, well inside.
-    printf '\x5a' | dd of="$work/changed" bs=1 seek=4096 conv=notrunc status=none
+    # A byte of the program's code or the package's tables, well inside,
+    # turned into another: writing a fixed value would change nothing where
+    # the byte already has it.
+    old=$(od -An -tu1 -j4096 -N1 "$work/changed" | tr -d ' ')
+    printf "\\$(printf '%03o' $((old ^ 255)))" | dd of="$work/changed" bs=1 seek=4096 conv=notrunc status=none
+    cmp -s "$signed" "$work/changed" && fail "the byte at 4096 of $signed was not changed"
     if osslsigncode verify -CAfile "$work/cert.pem" -in "$work/changed" >/dev/null 2>&1; then
         fail "$signed still verifies after a byte was changed"
     fi
