@@ -5,11 +5,14 @@
 
 #include "platform/FileOps.h"
 #include "platform/Random.h"
+#include "ui/Faces.h"
 #include "ui/win32/ResourceIds.h"
 #include "ui/win32/Win32Control.h"
+#include "ui/win32/Win32Painting.h"
 #include "ui/win32/Win32Resources.h"
 #include "quiz/Game.h"
 #include "tests/Fakes.h"
+#include "tests/ShippedCatalogs.h"
 #include "tests/win32/ToolkitTesting.h"
 #include "screens/MainWindow.h"
 #include "screens/InstructionsWindow.h"
@@ -24,6 +27,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace trevnik::testing {
 namespace {
@@ -497,26 +501,256 @@ std::vector<bool> inkRows(const Capture& capture, COLORREF back)
     return rows;
 }
 
-// Labels are drawn with these word breaks. What a label shows is its
-// caption: a status message's or a question's window text is what a screen
-// reader says, which may be longer.
-void expectCaptionFits(Win32Form& form, const std::string& name)
+// Columns of a capture that hold any pixel other than `back`.
+std::vector<bool> inkColumns(const Capture& capture, COLORREF back)
 {
+    std::vector<bool> columns(std::size_t(capture.width), false);
+    for (int x = 0; x < capture.width; ++x) {
+        for (int y = 0; y < capture.height; ++y)
+            columns[std::size_t(x)] = columns[std::size_t(x)] || colourAt(capture, x, y) != back;
+    }
+    return columns;
+}
+
+// The characters of `text` that the font selected into the DC has no glyph
+// for; GDI would draw them as empty boxes.
+std::wstring missingGlyphs(HDC dc, const std::wstring& text)
+{
+    std::vector<WORD> glyphs(text.size());
+    GetGlyphIndicesW(dc, text.c_str(), int(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+    std::wstring missing;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (glyphs[i] == 0xFFFF && text[i] != L'\r' && text[i] != L'\n')
+            missing += text[i];
+    }
+    return missing;
+}
+
+std::uint32_t bigEndian(std::string_view bytes, std::size_t at, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | std::uint8_t(bytes.at(at + std::size_t(i)));
+    return value;
+}
+
+// Whether a TrueType file maps the character to a glyph, by its Unicode cmap
+// of format 4. Read from the file itself: under Wine a face of the same name
+// on the host is drawn in its place, so only this shows what the program
+// carries for Windows.
+bool hasGlyph(std::string_view font, wchar_t c)
+{
+    std::size_t cmap = 0;
+    for (std::uint32_t i = 0; i < bigEndian(font, 4, 2) && !cmap; ++i) {
+        if (font.substr(12 + 16 * i, 4) == "cmap")
+            cmap = bigEndian(font, 12 + 16 * i + 8, 4);
+    }
+    std::size_t table = 0;
+    for (std::uint32_t i = 0; i < bigEndian(font, cmap + 2, 2) && !table; ++i) {
+        const std::size_t record = cmap + 4 + 8 * i;
+        const std::uint32_t platform = bigEndian(font, record, 2);
+        const std::uint32_t encoding = bigEndian(font, record + 2, 2);
+        const std::size_t at = cmap + bigEndian(font, record + 4, 4);
+        if (((platform == 3 && encoding == 1) || (platform == 0 && encoding == 3)) && bigEndian(font, at, 2) == 4)
+            table = at;
+    }
+    if (!table)
+        throw std::runtime_error("the font has no Unicode cmap of format 4");
+    const std::size_t segments = bigEndian(font, table + 6, 2) / 2;
+    const std::size_t ends = table + 14;
+    const std::size_t starts = ends + 2 * segments + 2;
+    const std::size_t deltas = starts + 2 * segments;
+    const std::size_t offsets = deltas + 2 * segments;
+    for (std::size_t s = 0; s < segments; ++s) {
+        if (std::uint32_t(c) > bigEndian(font, ends + 2 * s, 2))
+            continue;
+        const std::uint32_t first = bigEndian(font, starts + 2 * s, 2);
+        if (std::uint32_t(c) < first)
+            return false;
+        const std::uint32_t delta = bigEndian(font, deltas + 2 * s, 2);
+        const std::uint32_t offset = bigEndian(font, offsets + 2 * s, 2);
+        std::uint32_t glyph = std::uint32_t(c);
+        if (offset != 0) {
+            glyph = bigEndian(font, offsets + 2 * s + offset + 2 * (std::uint32_t(c) - first), 2);
+            if (glyph == 0)
+                return false;
+        }
+        return ((glyph + delta) & 0xFFFF) != 0;
+    }
+    return false;
+}
+
+// The font file that the program carries for a control's face, where that
+// face is missing.
+std::string_view carriedFont(const ControlSpec& c)
+{
+    const Font font = c.font.value_or(ui::kToolkitFont);
+    const ui::FontStandIn* standIn = ui::fontStandIn(font.family);
+    if (!standIn)
+        throw std::runtime_error("the program carries no stand-in for " + font.family);
+    const bool bold = font.bold || standIn->bold;
+    struct File {
+        std::string_view face;
+        bool bold;
+        const wchar_t* resource;
+    };
+    constexpr File files[] = {
+        {"Quicksand", true, L"QUICKSAND_BOLD"},
+        {"Liberation Sans Narrow", false, L"LIBERATION_SANS_NARROW"},
+        {"Liberation Sans Narrow", true, L"LIBERATION_SANS_NARROW_BOLD"},
+        {"Liberation Sans", false, L"LIBERATION_SANS"},
+    };
+    for (const File& file : files) {
+        if (file.face == standIn->standIn && file.bold == bold) {
+            const HRSRC found = FindResourceW(nullptr, file.resource, MAKEINTRESOURCEW(TREVNIK_FONT_TYPE));
+            if (!found)
+                break;
+            return {static_cast<const char*>(LockResource(LoadResource(nullptr, found))),
+                    std::size_t(SizeofResource(nullptr, found))};
+        }
+    }
+    throw std::runtime_error("the program carries no file for " + std::string(standIn->standIn) +
+                             (bold ? " bold" : ""));
+}
+
+// Every letter has its glyph in the face that draws the control, and in the
+// stand-in that the program carries for it.
+void expectGlyphs(Win32Form& form, const ControlSpec& c, const std::wstring& text)
+{
+    const HWND control = form.widget(c.name);
+    const HDC dc = GetDC(control);
+    const HGDIOBJ previous = SelectObject(dc, fontOf(control));
+    const std::wstring missing = missingGlyphs(dc, text);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    EXPECT_TRUE(missing.empty()) << c.name << ": " << realised(fontOf(control)).face << " has no glyph for '"
+                                 << platform::win32::utf8Text(missing) << "' in '" << platform::win32::utf8Text(text)
+                                 << "'";
+    const std::string_view carried = carriedFont(c);
+    std::wstring notCarried;
+    for (const wchar_t letter : text) {
+        if (letter != L'\r' && letter != L'\n' && !hasGlyph(carried, letter))
+            notCarried += letter;
+    }
+    EXPECT_TRUE(notCarried.empty()) << c.name << ": the stand-in the program carries has no glyph for '"
+                                    << platform::win32::utf8Text(notCarried) << "' in '"
+                                    << platform::win32::utf8Text(text) << "'";
+}
+
+const ControlSpec& specOf(const ui::FormLayout& layout, const std::string& name)
+{
+    for (const ControlSpec& c : layout.controls) {
+        if (c.name == name)
+            return c;
+    }
+    throw std::runtime_error(layout.name + " has no " + name);
+}
+
+// Each paragraph of a label's caption on a line of its own, as the layouts
+// mean them, and all of them within its height, drawn with the word breaks
+// the static control uses. What a label shows is its caption: a status
+// message's or a question's window text is what a screen reader says, which
+// may be longer.
+void expectCaptionFits(Win32Form& form, const ControlSpec& c)
+{
+    const std::string& name = c.name;
     const HWND label = form.widget(name);
     RECT client{};
     GetClientRect(label, &client);
     const std::string caption = form.control(name).text();
-    const SIZE need = captionExtent(label, client.right, ui::win32::shownCaption(caption));
-    EXPECT_LE(need.cx, client.right) << caption;
-    EXPECT_LE(need.cy, client.bottom) << caption;
+    const std::wstring shown = ui::win32::shownCaption(caption);
+    const HDC dc = GetDC(label);
+    const HGDIOBJ previous = SelectObject(dc, fontOf(label));
+    std::size_t start = 0;
+    while (start <= shown.size()) {
+        const std::size_t end = std::min(shown.find(L"\r\n", start), shown.size());
+        const std::wstring paragraph = shown.substr(start, end - start);
+        SIZE line{};
+        GetTextExtentPoint32W(dc, paragraph.c_str(), int(paragraph.size()), &line);
+        EXPECT_LE(line.cx, client.right) << name << ": '" << platform::win32::utf8Text(paragraph) << "' is "
+                                         << line.cx - client.right << " px wider than its " << client.right << " px";
+        start = end + 2;
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(label, dc);
+    const SIZE need = captionExtent(label, client.right, shown);
+    EXPECT_LE(need.cy, client.bottom) << name << ": '" << caption << "' takes " << need.cy << " px of height, "
+                                      << need.cy - client.bottom << " px more than its " << client.bottom << " px";
+    expectGlyphs(form, c, shown);
 }
 
-// The program's two windows: every caption fits its control in the font the
-// toolkit realised, as on Linux, and so does what the game writes as it is
-// played, each at its longest: the copyright line, every question, both
-// verdicts, and counts of seven digits with the scores they make.
-TEST(ProgramCaptions, fitTheirControls)
+// The three buttons below the answer may take two lines, as "Create a
+// desktop shortcut" does in English; the table buttons and "Playing
+// instructions" one (po/README.md).
+std::size_t linesFor(const ControlSpec& button)
 {
+    return button.name == "CmdSubmit" || button.name == "CmdExit" || button.name == "CmdShortcut" ? 2 : 1;
+}
+
+// A flat button's caption on as many lines as it may take, each leaving two
+// pixels of face between its ink and the one-pixel border, on the left and
+// right as well.
+void expectFlatCaptionFits(Win32Form& form, const ControlSpec& c)
+{
+    const HWND button = form.widget(c.name);
+    RECT client{};
+    GetClientRect(button, &client);
+    const int room = client.right - 2 * 3;
+    const std::wstring caption = platform::win32::wideText(form.control(c.name).text());
+    const HDC dc = GetDC(button);
+    const HGDIOBJ previous = SelectObject(dc, fontOf(button));
+    const ui::win32::CaptionLayout layout = ui::win32::layOutCaption(dc, caption, room);
+    SIZE whole{};
+    GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &whole);
+    SelectObject(dc, previous);
+    ReleaseDC(button, dc);
+    if (linesFor(c) == 1) {
+        EXPECT_LE(whole.cx, room) << c.name << ": '" << form.control(c.name).text() << "' is " << whole.cx - room
+                                  << " px wider than its " << room << " px";
+    } else {
+        EXPECT_LE(layout.lines.size(), linesFor(c))
+            << c.name << ": '" << form.control(c.name).text() << "' takes " << layout.lines.size()
+            << " lines of its " << room << " px, not " << linesFor(c);
+    }
+    for (const ui::win32::CaptionLine& line : layout.lines) {
+        EXPECT_LE(line.width, room) << c.name << ": '" << platform::win32::utf8Text(line.text) << "' is "
+                                    << line.width - room << " px wider than its " << room << " px";
+    }
+    expectGlyphs(form, c, caption);
+}
+
+// The system's push button, with the margins it keeps around its caption.
+void expectPushCaptionFits(Win32Form& form, const ControlSpec& c)
+{
+    const std::string& name = c.name;
+    const HWND button = form.widget(name);
+    RECT client{};
+    GetClientRect(button, &client);
+    SIZE ideal{};
+    ASSERT_TRUE(SendMessageW(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
+    const std::string caption = form.control(name).text();
+    EXPECT_LE(ideal.cx, client.right) << name << ": '" << caption << "' needs " << ideal.cx - client.right
+                                      << " px more than its " << client.right << " px";
+    EXPECT_LE(ideal.cy, client.bottom) << name << ": '" << caption << "' needs " << ideal.cy - client.bottom
+                                       << " px of height more than its " << client.bottom << " px";
+    expectGlyphs(form, c, platform::win32::wideText(caption));
+}
+
+class ProgramCaptions : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override { speak(GetParam()); }
+    void TearDown() override { speak(""); }
+};
+
+// The program's two windows in each language: every caption fits its
+// control in the font the toolkit realised, as on Linux, and so does what
+// the game writes as it is played, each at its longest: the copyright line,
+// every question, both verdicts, and counts of seven digits with the scores
+// they make. Each letter has its glyph in the face that draws it and in the
+// stand-in the program carries for it.
+TEST_P(ProgramCaptions, fitTheirControls)
+{
+    SCOPED_TRACE(languageName(GetParam()));
     Win32Toolkit toolkit;
     std::vector<std::string> messages;
     toolkit.setMessageBoxHook([&](std::string_view text, std::string_view, int) {
@@ -538,7 +772,7 @@ TEST(ProgramCaptions, fitTheirControls)
     for (int i = 0; i < 100000 && questions.size() < 121; ++i) {
         game.chooseTable(2 + i % 11);
         if (questions.insert(app.control("LblQuestion").text()).second)
-            expectCaptionFits(app, "LblQuestion");
+            expectCaptionFits(app, specOf(screens::mainWindowLayout(), "LblQuestion"));
     }
     EXPECT_EQ(questions.size(), 121u);
     for (const auto& [table, right] : {std::pair{12, true}, std::pair{12, false}, std::pair{11, false}}) {
@@ -547,7 +781,7 @@ TEST(ProgramCaptions, fitTheirControls)
         game.submitAnswer();
         SCOPED_TRACE(right ? "right" : "wrong");
         EXPECT_FALSE(app.control("LblFeedback").text().empty());
-        expectCaptionFits(app, "LblFeedback");
+        expectCaptionFits(app, specOf(screens::mainWindowLayout(), "LblFeedback"));
     }
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(app.control("LblC12").text(), "9999999");
@@ -556,40 +790,51 @@ TEST(ProgramCaptions, fitTheirControls)
 
     for (const auto& [form, layout] : {std::pair{&app, &screens::mainWindowLayout()}, std::pair{&inst, &screens::instructionsWindowLayout()}}) {
         for (const ControlSpec& c : layout->controls) {
-            if (c.kind != ControlKind::Label)
-                continue;
-            SCOPED_TRACE(c.name);
-            expectCaptionFits(*form, c.name);
+            if (c.kind == ControlKind::Label)
+                expectCaptionFits(*form, c);
+            else if (c.kind == ControlKind::Button)
+                expectFlatCaptionFits(*form, c);
+            else if (c.kind == ControlKind::PushButton)
+                expectPushCaptionFits(*form, c);
         }
     }
     // The buttons draw their own: each caption's ink stays clear of the
-    // border, above and below as well.
+    // border, on every side.
     ASSERT_TRUE(showInFront(toolkit, app));
     const Capture shot = captureOwnWindow(app.window());
     for (const ControlSpec& c : screens::mainWindowLayout().controls) {
         if (c.kind != ControlKind::Button)
             continue;
-        SCOPED_TRACE(c.name);
         const COLORREF face = ui::win32::nativeColour(*c.back);
         RECT inside = placeOf(app.widget(c.name));
         InflateRect(&inside, -1, -1);
-        const std::vector<bool> rows = inkRows(partOf(shot, inside), face);
-        // Two rows of face at least between the border and the caption (the
-        // focus rectangle, if any, is 3 pixels in).
-        for (std::size_t y = 0; y < 2; ++y) {
-            EXPECT_FALSE(rows[y]) << "ink in row " << y << " from the top";
-            EXPECT_FALSE(rows[rows.size() - 1 - y]) << "ink in row " << y << " from the bottom";
+        const Capture button = partOf(shot, inside);
+        const std::vector<bool> rows = inkRows(button, face);
+        const std::vector<bool> columns = inkColumns(button, face);
+        // Two rows and columns of face at least between the border and the
+        // caption (the focus rectangle, if any, is 3 pixels in).
+        for (std::size_t at = 0; at < 2; ++at) {
+            const std::string caption = " of '" + app.control(c.name).text() + "'";
+            EXPECT_FALSE(rows[at]) << c.name << ": ink in row " << at << " from the top" << caption;
+            EXPECT_FALSE(rows[rows.size() - 1 - at]) << c.name << ": ink in row " << at << " from the bottom" << caption;
+            EXPECT_FALSE(columns[at]) << c.name << ": ink in column " << at << " from the left" << caption;
+            EXPECT_FALSE(columns[columns.size() - 1 - at])
+                << c.name << ": ink in column " << at << " from the right" << caption;
         }
-        // Inside the focus rectangle: "Create a desktop shortcut" wraps
-        // onto two lines, as on Linux; every other caption is one.
+        // Inside the focus rectangle.
         InflateRect(&inside, -3, -3);
         const std::vector<bool> text = inkRows(partOf(shot, inside), face);
         int lines = text.front() ? 1 : 0;
         for (std::size_t y = 1; y < text.size(); ++y)
             lines += text[y] && !text[y - 1] ? 1 : 0;
-        EXPECT_EQ(lines, c.name == "CmdShortcut" ? 2 : 1);
+        EXPECT_GE(lines, 1) << c.name << " shows no caption";
+        EXPECT_LE(std::size_t(lines), linesFor(c)) << c.name << " shows '" << app.control(c.name).text() << "' on "
+                                                   << lines << " lines";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProgramCaptions, ::testing::ValuesIn(shippedLanguages(true)),
+                         [](const ::testing::TestParamInfo<std::string>& language) { return languageName(language.param); });
 
 // The children that asked the form for their colours, which each does when
 // it paints itself.
