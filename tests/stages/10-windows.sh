@@ -7,8 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath -m "${1:-build-windows}")
 
+# locales: the tests that start Trevnik.exe in a language make its locale
+# with localedef from the package's sources.
 tools/install-deps.sh gettext g++-mingw-w64-x86-64-posix wine wine64 googletest python3-pil xvfb wixl msitools osslsigncode \
-    openssl
+    openssl locales
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
     -DTREVNIK_BUILD_BENCH=OFF -DTREVNIK_WERROR=ON >/dev/null

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +16,7 @@ namespace trevnik {
 namespace {
 
 using testing::Capture;
+using testing::settledCapture;
 using testing::TrevnikProcess;
 
 std::string screenshotPath(const std::string& name)
@@ -39,42 +39,6 @@ RECT clientRectOf(HWND control)
     GetWindowRect(control, &rect);
     MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
     return rect;
-}
-
-bool painted(HWND window)
-{
-    if (GetUpdateRect(window, nullptr, FALSE))
-        return false;
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (GetUpdateRect(child, nullptr, FALSE))
-            return false;
-    return true;
-}
-
-// The window in front of every other, wholly painted, and the same on the
-// screen for a while: the program hands its drawing to the X server a little
-// after it paints.
-Capture settledCapture(HWND window)
-{
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    testing::bringToFront(window);
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    if (!testing::waitUntil([&] { return painted(window); }))
-        throw std::runtime_error("the window was not painted within 20 s");
-    using Clock = std::chrono::steady_clock;
-    Capture last = testing::captureClientArea(window);
-    auto since = Clock::now();
-    const bool settled = testing::waitUntil([&] {
-        Capture now = testing::captureClientArea(window);
-        if (now.pixels != last.pixels) {
-            last = std::move(now);
-            since = Clock::now();
-        }
-        return Clock::now() - since > std::chrono::milliseconds(300);
-    });
-    if (!settled)
-        throw std::runtime_error("the window keeps changing on the screen");
-    return last;
 }
 
 class ScreenshotTest : public ::testing::Test {

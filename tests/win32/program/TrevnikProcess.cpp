@@ -1,10 +1,13 @@
 #include "TrevnikProcess.h"
 
+#include "platform/Translation.h"
 #include "screens/MainWindow.h"
 #include "screens/InstructionsWindow.h"
+#include "tests/ShippedCatalogs.h"
+
+#include <tlhelp32.h>
 
 #include <algorithm>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -64,7 +67,92 @@ WORD virtualKeyOf(char c)
     }
 }
 
+// The locales that tests/win32/program/CMakeLists.txt makes, for the
+// catalogs' languages.
+constexpr std::pair<std::string_view, std::string_view> kCatalogLocales[] = {
+    {"de", "de_DE.UTF-8"}, {"es", "es_ES.UTF-8"}, {"fr", "fr_FR.UTF-8"}, {"nl", "nl_NL.UTF-8"}, {"pl", "pl_PL.UTF-8"},
+};
+
+// The titles of the process's visible top-level windows, for a message.
+std::string titlesOf(DWORD processId)
+{
+    std::pair<DWORD, std::string> search{processId, ""};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto& [id, titles] = *reinterpret_cast<std::pair<DWORD, std::string>*>(context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == id && IsWindowVisible(window))
+                titles += " '" + topLevelTitle(window) + "'";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.second.empty() ? "; it shows no window" : "; it shows" + search.second;
+}
+
+bool painted(HWND window)
+{
+    if (GetUpdateRect(window, nullptr, FALSE))
+        return false;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetUpdateRect(child, nullptr, FALSE))
+            return false;
+    return true;
+}
+
 }  // namespace
+
+const std::vector<ProgramLanguage>& programLanguages()
+{
+    static const std::vector<ProgramLanguage> languages = [] {
+        std::vector<ProgramLanguage> all;
+        for (const std::string& catalog : shippedLanguages(true)) {
+            if (catalog.empty()) {
+                all.push_back({languageName(catalog), catalog, "en_US.UTF-8"});
+                continue;
+            }
+            const auto known = std::find_if(std::begin(kCatalogLocales), std::end(kCatalogLocales),
+                                            [&](const auto& entry) { return entry.first == catalog; });
+            if (known == std::end(kCatalogLocales))
+                throw std::runtime_error("no locale is known for the catalog " + catalog +
+                                         ": add one to TrevnikProcess.cpp and tests/win32/program/CMakeLists.txt");
+            all.push_back({languageName(catalog), catalog, std::string(known->second)});
+        }
+        return all;
+    }();
+    return languages;
+}
+
+const ProgramLanguage& programLanguage(std::string_view name)
+{
+    for (const ProgramLanguage& language : programLanguages()) {
+        if (language.name == name)
+            return language;
+    }
+    throw std::runtime_error("the program has no catalog for " + std::string(name));
+}
+
+std::wstring environmentWithLang(const std::optional<std::string>& lang)
+{
+    if (lang && lang->find('.') != std::string::npos &&
+        !fileExists(windowsPathOf(TREVNIK_LOCALE_DIR "/" + *lang + "/LC_CTYPE")))
+        throw std::runtime_error("the build has not made the locale " + *lang + " in " TREVNIK_LOCALE_DIR
+                                 ": it needs Debian's locales package (tests/stages/10-windows.sh installs it)");
+    std::wstring block;
+    const wchar_t* strings = GetEnvironmentStringsW();
+    for (const wchar_t* at = strings; *at; at += wcslen(at) + 1) {
+        const std::wstring variable(at);
+        const std::wstring name = variable.substr(0, variable.find(L'='));
+        if (name == L"LANG" || name == L"LOCPATH" || name.rfind(L"LC_", 0) == 0)
+            continue;
+        block += variable + L'\0';
+    }
+    FreeEnvironmentStringsW(const_cast<wchar_t*>(strings));
+    block += wideFromUtf8("LOCPATH=" TREVNIK_LOCALE_DIR) + L'\0';
+    if (lang)
+        block += wideFromUtf8("LANG=" + *lang) + L'\0';
+    return block;
+}
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
@@ -194,6 +282,31 @@ void bringToFront(HWND window)
         throw std::runtime_error("the window '" + topLevelTitle(window) + "' does not come to the front");
 }
 
+Capture settledCapture(HWND window)
+{
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    bringToFront(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if (!waitUntil([&] { return painted(window); }))
+        throw std::runtime_error("the window was not painted within 20 s");
+    using Clock = std::chrono::steady_clock;
+    Capture last = captureClientArea(window);
+    auto since = Clock::now();
+    const bool settled = waitUntil([&] {
+        Capture now = captureClientArea(window);
+        if (now.pixels != last.pixels) {
+            last = std::move(now);
+            since = Clock::now();
+        }
+        return Clock::now() - since > std::chrono::milliseconds(300);
+    });
+    // Not in front of the windows the program opens after it.
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!settled)
+        throw std::runtime_error("the window keeps changing on the screen");
+    return last;
+}
+
 void pressKey(WORD virtualKey, bool shift)
 {
     std::vector<INPUT> inputs;
@@ -246,6 +359,65 @@ TrevnikProcess::TrevnikProcess(const std::string& exe, const std::string& workin
 }
 
 TrevnikProcess::TrevnikProcess(const std::string& exe, const std::string& workingFolder,
+                               const std::wstring& environment)
+{
+    const std::string env = windowsPathOf("/usr/bin/env");
+    wchar_t loader[MAX_PATH] = {};
+    if (env.empty() || !GetEnvironmentVariableW(L"WINELOADER", loader, MAX_PATH))
+        throw std::runtime_error("a program starts in a locale of the host's only under Wine");
+    // Each argument as the host program gets it.
+    std::wstring commandLine = L"env \"" + std::wstring(loader) + L"\" \"" + wideFromUtf8(exe) + L"\"";
+    std::wstring block = environment + L'\0';
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION host{};
+    if (!CreateProcessW(wideFromUtf8(env).c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_UNICODE_ENVIRONMENT, block.data(), wideFromUtf8(workingFolder).c_str(), &startup, &host))
+        throw std::runtime_error("cannot start '" + exe + "' through env: error " + std::to_string(GetLastError()));
+    CloseHandle(host.hThread);
+    CloseHandle(host.hProcess);
+    attach(exe);
+}
+
+void TrevnikProcess::attach(const std::string& exe)
+{
+    const std::wstring path = wideFromUtf8(exe);
+    const bool found = waitUntil([&] {
+        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS | TH32CS_SNAPTHREAD, 0);
+        if (snapshot == INVALID_HANDLE_VALUE)
+            return false;
+        PROCESSENTRY32W process{};
+        process.dwSize = sizeof process;
+        for (BOOL more = Process32FirstW(snapshot, &process); more && !m_info.hProcess;
+             more = Process32NextW(snapshot, &process)) {
+            if (_wcsicmp(process.szExeFile, L"Trevnik.exe") != 0)
+                continue;
+            const HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE,
+                                              FALSE, process.th32ProcessID);
+            wchar_t image[MAX_PATH] = {};
+            DWORD size = MAX_PATH;
+            if (handle && QueryFullProcessImageNameW(handle, 0, image, &size) && _wcsicmp(image, path.c_str()) == 0) {
+                m_info.hProcess = handle;
+                m_info.dwProcessId = process.th32ProcessID;
+            } else if (handle) {
+                CloseHandle(handle);
+            }
+        }
+        THREADENTRY32 thread{};
+        thread.dwSize = sizeof thread;
+        for (BOOL more = Thread32First(snapshot, &thread); more && m_info.hProcess && !m_info.dwThreadId;
+             more = Thread32Next(snapshot, &thread)) {
+            if (thread.th32OwnerProcessID == m_info.dwProcessId)
+                m_info.dwThreadId = thread.th32ThreadID;
+        }
+        CloseHandle(snapshot);
+        return m_info.hProcess != nullptr;
+    });
+    if (!found)
+        throw std::runtime_error("no process of '" + exe + "' within 20 s");
+}
+
+TrevnikProcess::TrevnikProcess(const std::string& exe, const std::string& workingFolder,
                                const std::function<void(DWORD processId)>& beforeItRuns)
 {
     create(exe, workingFolder, -1, CREATE_SUSPENDED);
@@ -279,7 +451,8 @@ TrevnikProcess::~TrevnikProcess()
 {
     if (running())
         kill();
-    CloseHandle(m_info.hThread);
+    if (m_info.hThread)
+        CloseHandle(m_info.hThread);
     CloseHandle(m_info.hProcess);
 }
 
@@ -295,7 +468,7 @@ HWND TrevnikProcess::mainWindow()
             return !found.empty() || !running();
         }) ||
         found.empty())
-        throw std::runtime_error(running() ? "no window titled '" + title + "' within 20 s"
+        throw std::runtime_error(running() ? "no window titled '" + title + "' within 20 s" + titlesOf(id())
                                            : "Trevnik.exe ended without showing its window");
     if (found.size() != 1)
         throw std::runtime_error(std::to_string(found.size()) + " windows titled '" + title + "'");
@@ -441,12 +614,17 @@ std::string Scores::fileBytes() const
     return cellsShow(program, scores);
 }
 
+std::string verdict(bool right)
+{
+    return platform::tr(right ? "That is correct. Well done!" : "That is not correct. Have another try.");
+}
+
 std::string spokenVerdict(bool right, int table, const Scores& scores)
 {
     const std::size_t t = std::size_t(table);
-    return std::string(right ? "That is correct. Well done!" : "That is not correct. Have another try.") + " " +
-           std::to_string(table) + " times table score is " + std::to_string(scores.correct[t] - scores.incorrect[t]) +
-           ".";
+    return verdict(right) + " " +
+           platform::trFormat("%1 times table score is %2.", std::to_string(table),
+                              std::to_string(scores.correct[t] - scores.incorrect[t]));
 }
 
 ::testing::AssertionResult waitForFile(const std::string& path, const std::string& bytes)
@@ -466,15 +644,34 @@ std::string spokenVerdict(bool right, int table, const Scores& scores)
     return ::testing::AssertionFailure() << path << " holds\n" << now << "\nnot\n" << bytes;
 }
 
+std::string shownQuestion(int multiplier, int table)
+{
+    return platform::trFormat("What is %1 * %2", std::to_string(multiplier), std::to_string(table));
+}
+
+std::string spokenQuestion(int multiplier, int table)
+{
+    std::string question = shownQuestion(multiplier, table);
+    const std::string sign = platform::trContext("multiplication sign as written in the question", "*");
+    const std::string word = platform::trContext("multiplication sign as spoken", "times");
+    for (std::size_t at = question.find(sign); at != std::string::npos; at = question.find(sign, at + word.size()))
+        question.replace(at, sign.size(), word);
+    return question;
+}
+
 bool parseQuestion(const std::string& question, int& multiplier, int& table)
 {
-    static const std::regex pattern("What is ([0-9]+) times ([0-9]+)");
-    std::smatch match;
-    if (!std::regex_match(question, match, pattern))
-        return false;
-    multiplier = std::stoi(match[1]);
-    table = std::stoi(match[2]);
-    return true;
+    // Any numbers the label might show, not only those the game should ask.
+    for (int t = 0; t <= 20; ++t) {
+        for (int m = 0; m <= 20; ++m) {
+            if (spokenQuestion(m, t) == question) {
+                multiplier = m;
+                table = t;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace trevnik::testing

@@ -4,6 +4,7 @@
 // layouts, driven with real keyboard and mouse input and read back from
 // outside through window messages and its score file.
 
+#include "tests/win32/WindowCapture.h"
 #include "tests/windows/WinText.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,28 @@ std::string builtTrevnik();
 
 // Success when the Windows stage gave Wine an X display to draw on.
 ::testing::AssertionResult haveDisplay();
+
+// A language the program speaks, English included, with the locale of a
+// Linux session that asks for it.
+// A test that speaks its catalog (testing::speak) expects the windows'
+// layouts, the messages and the questions the program is to show in it.
+struct ProgramLanguage {
+    std::string name;     // "English", "de"
+    std::string catalog;  // the program's catalog: "de"; empty for English
+    std::string locale;   // "de_DE.UTF-8"
+};
+// English first, then each language the program carries a catalog for.
+// Throws for a catalog without a known locale.
+const std::vector<ProgramLanguage>& programLanguages();
+const ProgramLanguage& programLanguage(std::string_view name);
+
+// The test's environment, as a block for CreateProcessW, for a program that
+// is to start in the locale `lang` names, as a Linux session asks for one:
+// LANG, and no LC_ALL or other LC_ variable before it; no LANG either where
+// there is no `lang`. The block names the build's own locales (LOCPATH), as
+// a locale the host lacks would leave the program English. Throws where the
+// build has not made the locale.
+std::wstring environmentWithLang(const std::optional<std::string>& lang);
 
 // A folder with a name a player might give one, holding a copy of
 // Trevnik.exe and nothing else.
@@ -54,6 +78,12 @@ bool hasEveryControl(HWND form, const std::vector<std::string>& names);
 // foreground window; throws when it never becomes one.
 void bringToFront(HWND window);
 
+// The window's client area once it is in front of every other, wholly
+// painted and the same on the screen for a while: the program hands its
+// drawing to the X server a little after it paints. Throws when it never
+// settles.
+Capture settledCapture(HWND window);
+
 // Real input, to whatever has the focus or lies under the pointer.
 void pressKey(WORD virtualKey, bool shift = false);
 // Digits, lower-case letters, spaces and '.', typed key by key.
@@ -74,6 +104,13 @@ public:
     // directory, as a shortcut or a command prompt may; with a show command
     // as a shortcut passes it on, when one is given.
     TrevnikProcess(const std::string& exe, const std::string& workingFolder, int showCommand = -1);
+    // Starts the program as a Linux shell does with `env LANG=… wine
+    // Trevnik.exe`, in the environment given (environmentWithLang). Wine 8
+    // takes a process's user interface language from the locale that the C
+    // library loads for it, from the host's environment of the process; a
+    // Wine process started by another has its parent's, whatever
+    // environment it is handed, so the host's env(1) starts this one.
+    TrevnikProcess(const std::string& exe, const std::string& workingFolder, const std::wstring& environment);
     // Starts the program held before its first instruction, hands its
     // process ID to `beforeItRuns`, then lets it run: whatever listens from
     // there misses nothing the program does.
@@ -119,6 +156,8 @@ public:
 
 private:
     void create(const std::string& exe, const std::string& workingFolder, int showCommand, DWORD flags);
+    // Waits for the process of the program at this path; throws after kPatience.
+    void attach(const std::string& exe);
 
     PROCESS_INFORMATION m_info{};
     HWND m_mainWindow = nullptr;
@@ -140,6 +179,8 @@ struct Scores {
 ::testing::AssertionResult cellsShow(TrevnikProcess& program, const Scores& scores);
 // Waits until the cells show the model; then the same as cellsShow.
 ::testing::AssertionResult waitForCells(TrevnikProcess& program, const Scores& scores);
+// The verdict that the feedback label shows, in the catalog in use.
+std::string verdict(bool right);
 // The feedback label's text after an answer to the table: the verdict that
 // the screen shows, then the table's score as `scores` now counts it, as a
 // screen reader is to say them.
@@ -147,8 +188,12 @@ std::string spokenVerdict(bool right, int table, const Scores& scores);
 // Waits until the file holds exactly these bytes.
 ::testing::AssertionResult waitForFile(const std::string& path, const std::string& bytes);
 
-// The question label's text, "What is A times B" (the caption's "*" as it is
-// said), read as A and B; false for any other text.
+// The question as the label shows it, "What is 4 * 7", and its window text
+// as a screen reader says it, "What is 4 times 7", in the catalog in use.
+std::string shownQuestion(int multiplier, int table);
+std::string spokenQuestion(int multiplier, int table);
+// The question label's text, as spokenQuestion writes it, read as A and B;
+// false for any other text.
 bool parseQuestion(const std::string& question, int& multiplier, int& table);
 
 }  // namespace trevnik::testing
