@@ -1,28 +1,36 @@
-// Both windows of Trevnik.exe as the screen shows them, saved as FrmApp.png
-// and FrmInst.png in the build folder for a person to compare with the Linux
-// program's, and a few of their pixels checked against the layouts' colours.
+// Both windows of Trevnik.exe as the screen shows them, in English and in
+// each language it has a catalog for, saved as FrmApp.png and FrmInst.png in
+// screenshots/<language>/ of the build folder for a person to look at and to
+// compare with the Linux program's, and a few of their pixels checked
+// against the layouts' colours.
 
 #include "TrevnikProcess.h"
 
 #include "tests/Fakes.h"
+#include "tests/ShippedCatalogs.h"
 #include "tests/win32/WindowCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace trevnik {
 namespace {
 
 using testing::Capture;
-using testing::settledCapture;
 using testing::TrevnikProcess;
 
-std::string screenshotPath(const std::string& name)
+using testing::ProgramLanguage;
+using testing::settledCapture;
+
+std::string screenshotPath(const ProgramLanguage& language, const std::string& name)
 {
     const std::string onWine = testing::windowsPathOf(TREVNIK_SCREENSHOT_DIR);
-    return (onWine.empty() ? std::string(TREVNIK_SCREENSHOT_DIR) : onWine) + "\\" + name;
+    const std::string folder = (onWine.empty() ? std::string(TREVNIK_SCREENSHOT_DIR) : onWine) + "\\" + language.name;
+    std::filesystem::create_directories(testing::wideFromUtf8(folder));
+    return folder + "\\" + name;
 }
 
 std::string hex(std::uint32_t colour)
@@ -41,22 +49,25 @@ RECT clientRectOf(HWND control)
     return rect;
 }
 
-class ScreenshotTest : public ::testing::Test {
+class ScreenshotTest : public ::testing::TestWithParam<ProgramLanguage> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(testing::haveDisplay());
+        testing::speak(GetParam().catalog);
         const std::string folder = testing::installTrevnik(scratch.path().string(), "Kid's 100% games");
-        program = std::make_unique<TrevnikProcess>(folder + "\\Trevnik.exe", folder);
+        program = std::make_unique<TrevnikProcess>(folder + "\\Trevnik.exe", folder,
+                                                   testing::environmentWithLang(GetParam().locale));
         program->mainWindow();
         ASSERT_TRUE(program->waitForFocusOn("CmdSubmit"));
     }
+    void TearDown() override { testing::speak(""); }
 
     testing::ScratchFolder scratch;
     std::unique_ptr<TrevnikProcess> program;
 };
 
-TEST_F(ScreenshotTest, frmApp_isSavedAndShowsTheLayoutsColours)
+TEST_P(ScreenshotTest, frmApp_isSavedAndShowsTheLayoutsColours)
 {
     // Played as the Linux window test plays before its picture: three right
     // answers to the first question of the 7 times table, then one wrong.
@@ -84,7 +95,7 @@ TEST_F(ScreenshotTest, frmApp_isSavedAndShowsTheLayoutsColours)
     ASSERT_TRUE(program->waitForFocusOn("CmdInst"));
 
     const Capture shot = settledCapture(mainWindow);
-    testing::writePng(shot, screenshotPath("FrmApp.png"));
+    testing::writePng(shot, screenshotPath(GetParam(), "FrmApp.png"));
 
     // Between the heading and "Playing instructions" lies the bare window.
     const RECT heading = clientRectOf(program->control("Label1"));
@@ -106,19 +117,22 @@ TEST_F(ScreenshotTest, frmApp_isSavedAndShowsTheLayoutsColours)
         EXPECT_GT(shot.count(clientRectOf(program->control(red)), 0xFF0000), 0) << red << " is not written in red";
 }
 
-TEST_F(ScreenshotTest, frmInst_isSavedAndShowsItsGreenBackAndASystemButton)
+TEST_P(ScreenshotTest, frmInst_isSavedAndShowsItsGreenBackAndASystemButton)
 {
     testing::clickOn(program->control("CmdInst"));
     const HWND instructionsWindow = program->waitForFrmInst();
     ASSERT_TRUE(program->waitForFocusOn("FrmInst.CmdClose"));
     const Capture shot = settledCapture(instructionsWindow);
-    testing::writePng(shot, screenshotPath("FrmInst.png"));
+    testing::writePng(shot, screenshotPath(GetParam(), "FrmInst.png"));
 
     EXPECT_EQ(hex(shot.commonest({0, 0, shot.width, shot.height})), "C0FFC0") << "window back colour";
     const HWND close = testing::controlOf(instructionsWindow, testing::frmInstNames(), "CmdClose");
     ASSERT_NE(close, nullptr);
     EXPECT_NE(hex(shot.commonest(clientRectOf(close))), "C0FFC0") << "Close is not drawn as a system button";
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenshotTest, ::testing::ValuesIn(testing::programLanguages()),
+                         [](const ::testing::TestParamInfo<ProgramLanguage>& language) { return language.param.name; });
 
 }  // namespace
 }  // namespace trevnik
