@@ -3,8 +3,10 @@
 #ifndef TREVNIK_PLATFORM_WIN32_RESOURCES_H
 #define TREVNIK_PLATFORM_WIN32_RESOURCES_H
 
-/* The program's icon: icon group 1 holding the one 200 x 200 image, icon
-   30001. Every window that names an icon in its layout shows this one. */
+/* The program's icon: icon group 1 holding the 200 x 200 image of
+   assets/icon.ico as a PNG, icon 30001, and that image shrunk to the sizes of a
+   window's icons, 16 to 64 pixels, icons 30002 upward. Every window that
+   names an icon in its layout shows this one. */
 #define TREVNIK_ICON_GROUP 1
 #define TREVNIK_ICON_IMAGE 30001
 

@@ -1,6 +1,6 @@
 // What Trevnik.exe carries for the shell and the toolkit: the icon that
-// Explorer shows (group 1, image 30001, the 200 x 200 picture of
-// assets/icon.ico), the version information, and the manifest that asks for
+// Explorer shows (group 1: the 200 x 200 picture of assets/icon.ico and the
+// sizes a window's icons take), the version information, and the manifest that asks for
 // common controls 6 and per-monitor DPI and leaves the ANSI code page alone.
 
 #include "TrevnikProcess.h"
@@ -64,19 +64,61 @@ BOOL CALLBACK firstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR out)
     return FALSE;
 }
 
-std::string iconFileImage()
+// The 200 x 200 picture of assets/icon.ico, top-down, in blue, green, red
+// and straight alpha, as GetDIBits gives an icon's colour bitmap.
+std::string iconFilePixels()
 {
     const std::string bytes = testing::readFileBytes(testing::windowsPathOf(TREVNIK_ASSETS_DIR "/icon.ico"));
     if (bytes.size() < 22)
         return {};
-    std::uint32_t size = 0;
     std::uint32_t offset = 0;
-    std::memcpy(&size, bytes.data() + 14, 4);
     std::memcpy(&offset, bytes.data() + 18, 4);
-    return bytes.substr(offset, size);
+    constexpr std::size_t kRow = 200 * 4;
+    if (bytes.size() < offset + 40 + 200 * kRow)
+        return {};
+    std::string pixels;
+    for (std::size_t y = 200; y-- > 0;)
+        pixels += bytes.substr(offset + 40 + y * kRow, kRow);
+    return pixels;
 }
 
-TEST_F(ResourcesTest, iconGroupOne_isTheFirstAndHoldsImage30001_theProgramsIcon)
+struct LoadedIcon {
+    int width = 0;
+    int height = 0;
+    std::string pixels;  // top-down, 32 bits a pixel
+};
+
+LoadedIcon loadIcon(HMODULE module, int size)
+{
+    LoadedIcon loaded;
+    HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(TREVNIK_ICON_GROUP), IMAGE_ICON, size, size, 0));
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info))
+        return loaded;
+    BITMAP colour{};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    loaded.width = colour.bmWidth;
+    loaded.height = colour.bmHeight;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = colour.bmWidth;
+    format.bmiHeader.biHeight = -colour.bmHeight;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    loaded.pixels.resize(std::size_t(colour.bmWidth) * std::size_t(colour.bmHeight) * 4);
+    HDC dc = GetDC(nullptr);
+    if (GetDIBits(dc, info.hbmColor, 0, UINT(colour.bmHeight), loaded.pixels.data(), &format, DIB_RGB_COLORS) !=
+        colour.bmHeight)
+        loaded.pixels.clear();
+    ReleaseDC(nullptr, dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+    return loaded;
+}
+
+TEST_F(ResourcesTest, iconGroupOne_isTheFirst_theProgramsIconAtEverySizeAWindowTakes)
 {
     // Explorer shows the first icon group of the file.
     ULONG_PTR first = 0;
@@ -84,35 +126,45 @@ TEST_F(ResourcesTest, iconGroupOne_isTheFirstAndHoldsImage30001_theProgramsIcon)
     EXPECT_EQ(first, ULONG_PTR(TREVNIK_ICON_GROUP));
 
     const std::string group = resource(MAKEINTRESOURCEW(TREVNIK_ICON_GROUP), kGroupIconType);
-    ASSERT_EQ(group.size(), 6u + 14u) << "one directory entry";
+    ASSERT_GE(group.size(), 6u);
     std::uint16_t count = 0;
-    std::uint16_t bits = 0;
-    std::uint16_t id = 0;
     std::memcpy(&count, group.data() + 4, 2);
-    std::memcpy(&bits, group.data() + 6 + 6, 2);
-    std::memcpy(&id, group.data() + 6 + 12, 2);
-    EXPECT_EQ(count, 1);
-    EXPECT_EQ(std::uint8_t(group[6]), 200) << "width";
-    EXPECT_EQ(std::uint8_t(group[7]), 200) << "height";
-    EXPECT_EQ(bits, 32);
-    EXPECT_EQ(id, TREVNIK_ICON_IMAGE);
+    ASSERT_EQ(group.size(), 6u + 14u * count);
+    std::vector<int> sides;
+    for (std::size_t entry = 0; entry < count; ++entry) {
+        const char* at = group.data() + 6 + 14 * entry;
+        std::uint16_t bits = 0;
+        std::uint16_t id = 0;
+        std::memcpy(&bits, at + 6, 2);
+        std::memcpy(&id, at + 12, 2);
+        EXPECT_EQ(std::uint8_t(at[0]), std::uint8_t(at[1])) << "entry " << entry << " is not square";
+        EXPECT_EQ(bits, 32) << "entry " << entry;
+        EXPECT_FALSE(resource(MAKEINTRESOURCEW(id), kIconType).empty()) << "icon " << id << " is missing";
+        sides.push_back(std::uint8_t(at[0]));
+    }
+    EXPECT_EQ(sides, (std::vector<int>{200, 16, 20, 24, 32, 40, 48, 64}));
+    EXPECT_EQ(resource(MAKEINTRESOURCEW(TREVNIK_ICON_IMAGE), kIconType).substr(0, 8), "\x89PNG\r\n\x1A\n");
 
-    const std::string image = resource(MAKEINTRESOURCEW(TREVNIK_ICON_IMAGE), kIconType);
-    ASSERT_FALSE(image.empty());
-    EXPECT_TRUE(image == iconFileImage()) << "icon 30001 is not the image of assets/icon.ico";
+    // The big one is the asset's picture, pixel for pixel.
+    const LoadedIcon big = loadIcon(m_module.get(), 200);
+    ASSERT_EQ(big.width, 200) << "the system cannot load the icon group at 200 pixels";
+    ASSERT_EQ(big.height, 200);
+    const std::string expected = iconFilePixels();
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(big.pixels == expected) << "the 200 x 200 icon is not the picture of assets/icon.ico";
 
-    HICON icon = static_cast<HICON>(
-        LoadImageW(m_module.get(), MAKEINTRESOURCEW(TREVNIK_ICON_GROUP), IMAGE_ICON, 200, 200, 0));
-    ASSERT_TRUE(icon) << "the system cannot load the icon group";
-    ICONINFO info{};
-    ASSERT_TRUE(GetIconInfo(icon, &info));
-    BITMAP colour{};
-    GetObjectW(info.hbmColor, sizeof colour, &colour);
-    EXPECT_EQ(colour.bmWidth, 200);
-    EXPECT_EQ(colour.bmHeight, 200);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-    DestroyIcon(icon);
+    // Every size a window asks for is there as it is, not scaled from
+    // another, and still shows the picture: mostly opaque in the middle,
+    // transparent in the corners, as the big one is.
+    for (const int side : {16, 20, 24, 32, 40, 48, 64}) {
+        const LoadedIcon icon = loadIcon(m_module.get(), side);
+        ASSERT_EQ(icon.width, side);
+        ASSERT_EQ(icon.height, side);
+        ASSERT_EQ(icon.pixels.size(), std::size_t(side * side * 4));
+        auto alphaAt = [&](int x, int y) { return std::uint8_t(icon.pixels[std::size_t(y * side + x) * 4 + 3]); };
+        EXPECT_LT(alphaAt(0, 0), 16) << side;
+        EXPECT_EQ(alphaAt(side / 2, side / 2), 255) << side;
+    }
 }
 
 TEST_F(ResourcesTest, versionInformation_namesTheProductItsVersionAndTheCopyrightHolder)
