@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <system_error>
 
@@ -75,6 +77,40 @@ double textToNumber(std::string_view text) {
 
 bool isNumeric(std::string_view text) noexcept { return parseNumber(text).has_value(); }
 
+namespace {
+
+// A finite, non-zero double's shortest decimal digits that read back to it,
+// and the power of ten of the first. printf rounds correctly; its decimal
+// point belongs to the locale, so only its digits and exponent are taken.
+// Not std::to_chars: that would link in 170 kB of tables and code, which the
+// program would carry for texts it almost never writes.
+struct Shortest {
+    std::string digits;
+    int exponent = 0;
+};
+
+Shortest shortestDigits(double value) {
+    Shortest best;
+    for (int precision = 1; precision <= 17; ++precision) {
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.*e", precision - 1, std::fabs(value));
+        std::string digits;
+        const char* p = printed;
+        for (; *p && *p != 'e'; ++p)
+            if (isDigit(*p)) digits += *p;
+        const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+        const std::string plain = digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exponent);
+        double back = 0;
+        std::from_chars(plain.data(), plain.data() + plain.size(), back);
+        best = {digits, exponent};
+        if (back == std::fabs(value)) break;
+    }
+    while (best.digits.size() > 1 && best.digits.back() == '0') best.digits.pop_back();
+    return best;
+}
+
+}  // namespace
+
 std::string numberToText(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
@@ -82,10 +118,31 @@ std::string numberToText(double value) {
         // Also turns -0 into "0".
         return std::to_string(static_cast<long long>(value));
     }
-    char buffer[32];
-    // 32 bytes hold any shortest double, so to_chars cannot run out of room.
-    char* last = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return std::string(buffer, last);
+    // As C++'s shortest form writes it: plain digits or an exponent,
+    // whichever is shorter, plain digits when both are as long.
+    const Shortest s = shortestDigits(value);
+    const std::string sign = value < 0 ? "-" : "";
+    const int count = static_cast<int>(s.digits.size());
+    std::string plain;
+    if (s.exponent < 0)
+        plain = "0." + std::string(static_cast<std::size_t>(-s.exponent - 1), '0') + s.digits;
+    else if (s.exponent + 1 >= count) {
+        // A whole number beyond 1e15 is written with all its digits, exactly;
+        // as many as the shortest digits padded with zeros would be.
+        char whole[320];
+        std::snprintf(whole, sizeof whole, "%.0f", std::fabs(value));
+        plain = whole;
+    }
+    else
+        plain = s.digits.substr(0, static_cast<std::size_t>(s.exponent + 1)) + "." +
+                s.digits.substr(static_cast<std::size_t>(s.exponent + 1));
+    const int magnitude = s.exponent < 0 ? -s.exponent : s.exponent;
+    std::string scientific = s.digits.substr(0, 1);
+    if (count > 1) scientific += "." + s.digits.substr(1);
+    scientific += s.exponent < 0 ? "e-" : "e+";
+    if (magnitude < 10) scientific += '0';
+    scientific += std::to_string(magnitude);
+    return sign + (plain.size() <= scientific.size() ? plain : scientific);
 }
 
 }  // namespace trevnik::platform

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -92,11 +94,37 @@ TEST(NumberToText, WholeNumbersAsDigitsOthersAsShortestText) {
         {8, "8"},          {1000000, "1000000"}, {1e15, "1000000000000000"},
         {-1e15, "-1000000000000000"},          {1e16, "1e+16"}, {0.5, "0.5"},
         {0.1, "0.1"},      {-2.5, "-2.5"},     {1e300, "1e+300"}, {1e-7, "1e-07"},
+        {1.0 / 3, "0.3333333333333333"},         {0.1 + 0.2, "0.30000000000000004"},
+        {123456789012345.6, "123456789012345.6"}, {-0.000123, "-0.000123"},
+        {1e-5, "1e-05"},   {0.001, "0.001"},    {0.0001, "1e-04"},   {1.5e-10, "1.5e-10"},
+        // Whole numbers beyond 1e15: all their digits where that is shorter.
+        {1234567890123456789.0, "1234567890123456768"}, {2e22, "2e+22"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {std::numeric_limits<double>::denorm_min(), "5e-324"},
+        {std::numeric_limits<double>::min(), "2.2250738585072014e-308"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(numberToText(c.value), c.text);
     }
+}
+
+// Qt sets the C library's locale to the user's, where the decimal point may
+// be a comma; the texts must not change with it.
+TEST(NumberToText, IsTheSameWhateverTheDecimalPointOfTheLocale) {
+    const char* comma = std::getenv("TREVNIK_COMMA_LOCALE");
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma was made for this build";
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, comma), nullptr) << comma;
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    const std::string texts[] = {numberToText(0.5), numberToText(-2.5), numberToText(1.0 / 3),
+                                 numberToText(1e-7), numberToText(1.5e300)};
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(texts[0], "0.5");
+    EXPECT_EQ(texts[1], "-2.5");
+    EXPECT_EQ(texts[2], "0.3333333333333333");
+    EXPECT_EQ(texts[3], "1e-07");
+    EXPECT_EQ(texts[4], "1.5e+300");
 }
 
 TEST(NumberToText, ReadsBackToTheSameNumber) {
