@@ -1,15 +1,25 @@
 #include "ui/qt/QtResources.h"
 
+#include "platform/LauncherIcon.h"
 #include "ui/Faces.h"
 #include "ui/qt/BakedPicture.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
+#include <QImageReader>
+#include <QPainter>
 #include <QResource>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 namespace trevnik::ui::qt {
 
@@ -46,6 +56,59 @@ QImage bakedPicture(const QString& name)
     return image;
 }
 
+// The program's icon, which the layouts name by its Windows file. Linux
+// carries it once, as the PNG that the launcher installs.
+constexpr std::string_view kProgramIcon = "icon.ico";
+
+// The program's icon, decoded from that PNG only when its pixels are asked
+// for: once, when the window manager is given the icon, after the first frame.
+// Like an icon of one pixmap, it is never scaled up.
+class ProgramIconEngine final : public QIconEngine {
+public:
+    ProgramIconEngine() : m_png(QByteArray::fromRawData(platform::launcherIconPng().data(),
+                                                        qsizetype(platform::launcherIconPng().size())))
+    {
+        QBuffer buffer(&m_png);
+        m_size = QImageReader(&buffer, "PNG").size();
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return m_size.width() <= size.width() && m_size.height() <= size.height()
+                   ? m_size
+                   : m_size.scaled(size, Qt::KeepAspectRatio);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QImage image = QImage::fromData(m_png, "PNG");
+        const QSize shown = actualSize(size, mode, state);
+        if (!image.isNull() && image.size() != shown)
+            image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPixmap pixmap = QPixmap::fromImage(std::move(image));
+        if (mode != QIcon::Normal && !pixmap.isNull()) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+        }
+        return pixmap;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPixmap shown = pixmap(rect.size(), mode, state);
+        painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, shown.size(), rect), shown);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {m_size}; }
+    bool isNull() override { return m_size.isEmpty(); }
+    QIconEngine* clone() const override { return new ProgramIconEngine(*this); }
+
+private:
+    QByteArray m_png;
+    QSize m_size;
+};
+
 QColor systemColour(int index, const QPalette& palette)
 {
     switch (index) {
@@ -77,6 +140,8 @@ const QPixmap& picture(const std::string& name)
 
 QIcon icon(const std::string& name)
 {
+    if (name == kProgramIcon)
+        return QIcon(new ProgramIconEngine);
     return QIcon(picture(name));
 }
 
