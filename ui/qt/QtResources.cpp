@@ -60,6 +60,17 @@ QImage bakedPicture(const QString& name)
 // carries it once, as the PNG that the launcher installs.
 constexpr std::string_view kProgramIcon = "icon.ico";
 
+// `read` given Qt's own PNG reader on `png`, alone: left to detect the
+// format, a reader would load every image plugin to ask it first.
+template <typename Read>
+auto readPng(QByteArray& png, Read read)
+{
+    QBuffer buffer(&png);
+    QImageReader reader(&buffer, "png");
+    reader.setAutoDetectImageFormat(false);
+    return read(reader);
+}
+
 // The program's icon, decoded from that PNG only when its pixels are asked
 // for: once, when the window manager is given the icon, after the first frame.
 // Like an icon of one pixmap, it is never scaled up.
@@ -68,8 +79,7 @@ public:
     ProgramIconEngine() : m_png(QByteArray::fromRawData(platform::launcherIconPng().data(),
                                                         qsizetype(platform::launcherIconPng().size())))
     {
-        QBuffer buffer(&m_png);
-        m_size = QImageReader(&buffer, "PNG").size();
+        m_size = readPng(m_png, [](QImageReader& reader) { return reader.size(); });
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
@@ -81,11 +91,17 @@ public:
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        QImage image = QImage::fromData(m_png, "PNG");
-        const QSize shown = actualSize(size, mode, state);
-        if (!image.isNull() && image.size() != shown)
+        QImage image = readPng(m_png, [](QImageReader& reader) { return reader.read(); });
+        if (image.isNull())
+            return {};
+        // Premultiplied and back, in place: exactly the pixels that a pixmap
+        // of the icon file's image gives xcb. Kept unpremultiplied, as xcb
+        // hands them to the window manager, so that it converts no copy.
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        if (const QSize shown = actualSize(size, mode, state); image.size() != shown)
             image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QPixmap pixmap = QPixmap::fromImage(std::move(image));
+        image.convertTo(QImage::Format_ARGB32);
+        QPixmap pixmap = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
         if (mode != QIcon::Normal && !pixmap.isNull()) {
             QStyleOption option;
             option.palette = QApplication::palette();
