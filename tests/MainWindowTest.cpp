@@ -8,7 +8,6 @@
 #include "ShippedCatalogs.h"
 
 #include "platform/FileOps.h"
-#include "platform/LauncherIcon.h"
 #include "platform/Random.h"
 #include "ui/qt/QtForm.h"
 #include "ui/qt/QtToolkit.h"
@@ -34,7 +33,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
-#include <string_view>
 
 namespace trevnik {
 namespace {
@@ -203,14 +201,12 @@ TEST_F(MainWindowTest, everyControlStandsWhereItWasDesigned)
     }
     // Pictures at their natural size.
     for (const char* name : {"MobPic", "AmazonPic", "WorksPic"})
-        EXPECT_EQ(qobject_cast<QLabel*>(widget(name))->pixmap().size(), widget(name)->size()) << name;
+        EXPECT_EQ(widget(name)->sizeHint(), widget(name)->size()) << name;
 }
 
 // The window manager gets the icon's pixels as xcb converts them (to
-// non-premultiplied ARGB): exactly those it got from icon.ico's one image,
-// though the program now carries the icon only as the launcher's PNG. Qt
-// reads an ICO premultiplied, as a pixmap keeps it, so that is the form in
-// which the PNG must hold the same pixels.
+// non-premultiplied ARGB): exactly those of icon.ico's one image, which the
+// build decoded.
 TEST_F(MainWindowTest, windowIconGivesTheIconFilesPixels)
 {
     open();
@@ -218,17 +214,8 @@ TEST_F(MainWindowTest, windowIconGivesTheIconFilesPixels)
     ASSERT_EQ(icon.availableSizes(), QList<QSize>{QSize(200, 200)});
     const QImage ico(TREVNIK_ASSETS_DIR "/icon.ico");
     ASSERT_EQ(ico.size(), QSize(200, 200));
-    const std::string_view png = platform::launcherIconPng();
-    const QImage carried = QImage::fromData(QByteArray::fromRawData(png.data(), qsizetype(png.size())), "PNG");
-    EXPECT_TRUE(carried.convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
-                ico.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-
     const auto forX = [](const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); };
-    const QPixmap fromIco = QPixmap::fromImage(ico.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    EXPECT_TRUE(forX(icon.pixmap(QSize(200, 200))) == forX(fromIco));
-    // Never scaled up; scaled down as an icon of that one pixmap is.
-    EXPECT_EQ(icon.pixmap(QSize(400, 400)).size(), QSize(200, 200));
-    EXPECT_TRUE(forX(icon.pixmap(QSize(32, 32))) == forX(QIcon(fromIco).pixmap(QSize(32, 32))));
+    EXPECT_TRUE(forX(icon.pixmap(QSize(200, 200))) == forX(QPixmap::fromImage(ico)));
 }
 
 TEST_F(MainWindowTest, picturesAndLinksShowTheCustomPointerAndNothingElseDoes)

@@ -105,9 +105,8 @@ QWidget* QtControl::makeKindWidget(QWidget* window)
         return box;
     }
     case ui::ControlKind::Picture: {
-        auto* label = new ClickableLabel(window);
-        label->setPixmap(picture(m_picture));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        auto* label = new PictureLabel(window);
+        label->setPicture(pictureImage(m_picture));
         label->onClick = onClick;
         return label;
     }
@@ -137,6 +136,10 @@ void QtControl::showRole(QWidget& widget) const
         setAccessibleRole(widget, QAccessible::Notification);
     else if (m_accessible.link)
         setAccessibleRole(widget, QAccessible::Link);
+    // Qt's accessible label is a graphic only while it has a pixmap, which a
+    // picture that paints itself does not.
+    else if (m_kind == ui::ControlKind::Picture)
+        setAccessibleRole(widget, QAccessible::Graphic);
 }
 
 void QtControl::names(QtControl& control)

@@ -6,7 +6,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPixmap>
+#include <QImage>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -15,13 +15,16 @@ namespace trevnik::ui::qt {
 namespace {
 
 // A picture as a label shows it on a screen of that many pixels per pixel:
-// scaled smoothly beforehand, not by the painter.
-QPixmap pictureForScreen(const QPixmap& pixmap, qreal ratio)
+// scaled smoothly beforehand, not by the painter, from the 32-bit pixels a
+// pixmap of it holds.
+QImage pictureForScreen(const QImage& image, qreal ratio)
 {
-    if (pixmap.isNull() || qFuzzyCompare(ratio, pixmap.devicePixelRatio()))
-        return pixmap;
-    const QSize size = pixmap.size() * (ratio / pixmap.devicePixelRatio());
-    QPixmap scaled = QPixmap::fromImage(pixmap.toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (image.isNull() || qFuzzyCompare(ratio, image.devicePixelRatio()))
+        return image;
+    const QSize size = image.size() * (ratio / image.devicePixelRatio());
+    const QImage pixels =
+        image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage scaled = pixels.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(ratio);
     return scaled;
 }
@@ -61,6 +64,11 @@ void paintFlatButton(QPainter& painter, const QRect& rect, const QPalette& palet
     painter.drawText(textArea, Qt::AlignCenter | Qt::TextWordWrap, caption);
 }
 
+void paintPicture(QPainter& painter, const QImage& picture)
+{
+    painter.drawImage(QPoint(), pictureForScreen(picture, painter.device()->devicePixelRatio()));
+}
+
 void QtControl::drawOnForm(QPainter& painter, const QStyle& style, QPalette::ColorGroup group) const
 {
     QPalette palette = m_palette;
@@ -85,8 +93,7 @@ void QtControl::drawOnForm(QPainter& painter, const QStyle& style, QPalette::Col
         paintFlatButton(painter, area, palette, QString::fromStdString(m_caption), false);
         break;
     case ui::ControlKind::Picture:
-        style.drawItemPixmap(&painter, area, Qt::AlignLeft | Qt::AlignTop,
-                             pictureForScreen(picture(m_picture), painter.device()->devicePixelRatio()));
+        paintPicture(painter, pictureImage(m_picture));
         break;
     case ui::ControlKind::TextBox:
         paintEmptyTextBox(painter, style, area, palette, m_font, group);

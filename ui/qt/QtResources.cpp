@@ -1,25 +1,15 @@
 #include "ui/qt/QtResources.h"
 
-#include "platform/LauncherIcon.h"
 #include "ui/Faces.h"
 #include "ui/qt/BakedPicture.h"
 
-#include <QApplication>
-#include <QBuffer>
 #include <QHash>
-#include <QIconEngine>
 #include <QImage>
-#include <QImageReader>
-#include <QPainter>
 #include <QResource>
 #include <QStringList>
-#include <QStyle>
-#include <QStyleOption>
 
 #include <cstdint>
 #include <cstring>
-#include <string_view>
-#include <utility>
 
 namespace trevnik::ui::qt {
 
@@ -35,17 +25,21 @@ QImage bakedPicture(const QString& name)
         return {};
     std::memcpy(&header, bytes.constData(), sizeof header);
     const qsizetype pixels = qsizetype(header.bytesPerLine) * qsizetype(header.height);
-    if (std::memcmp(header.magic, BakedPictureHeader{}.magic, sizeof header.magic) != 0 ||
-        bytes.size() - qsizetype(sizeof header) < pixels)
+    const qsizetype colourBytes = qsizetype(header.colourCount) * qsizetype(sizeof(QRgb));
+    if (std::memcmp(header.magic, BakedPictureHeader{}.magic, sizeof header.magic) != 0 || header.colourCount > 256 ||
+        bytes.size() - qsizetype(sizeof header) - colourBytes < pixels)
         return {};
-    const auto* rows = reinterpret_cast<const uchar*>(bytes.constData() + sizeof header);
+    QList<QRgb> colours(qsizetype(header.colourCount));
+    std::memcpy(colours.data(), bytes.constData() + sizeof header, std::size_t(colourBytes));
+    const auto* rows = reinterpret_cast<const uchar*>(bytes.constData() + sizeof header + colourBytes);
     const auto format = QImage::Format(header.format);
     // Drawn from the program's own pages where the rows are aligned as scan
     // lines must be: the pixmap shares them, so the pixels are resident once.
     if (resource.compressionAlgorithm() == QResource::NoCompression &&
         reinterpret_cast<std::uintptr_t>(rows) % alignof(std::uint32_t) == 0 &&
         header.bytesPerLine % alignof(std::uint32_t) == 0) {
-        const QImage image(rows, int(header.width), int(header.height), qsizetype(header.bytesPerLine), format);
+        QImage image(rows, int(header.width), int(header.height), qsizetype(header.bytesPerLine), format);
+        image.setColorTable(colours);
         if (!image.isNull())
             return image;
     }
@@ -53,77 +47,9 @@ QImage bakedPicture(const QString& name)
     if (image.isNull() || image.bytesPerLine() != qsizetype(header.bytesPerLine))
         return {};
     std::memcpy(image.bits(), rows, std::size_t(pixels));
+    image.setColorTable(colours);
     return image;
 }
-
-// The program's icon, which the layouts name by its Windows file. Linux
-// carries it once, as the PNG that the launcher installs.
-constexpr std::string_view kProgramIcon = "icon.ico";
-
-// `read` given Qt's own PNG reader on `png`, alone: left to detect the
-// format, a reader would load every image plugin to ask it first.
-template <typename Read>
-auto readPng(QByteArray& png, Read read)
-{
-    QBuffer buffer(&png);
-    QImageReader reader(&buffer, "png");
-    reader.setAutoDetectImageFormat(false);
-    return read(reader);
-}
-
-// The program's icon, decoded from that PNG only when its pixels are asked
-// for: once, when the window manager is given the icon, after the first frame.
-// Like an icon of one pixmap, it is never scaled up.
-class ProgramIconEngine final : public QIconEngine {
-public:
-    ProgramIconEngine() : m_png(QByteArray::fromRawData(platform::launcherIconPng().data(),
-                                                        qsizetype(platform::launcherIconPng().size())))
-    {
-        m_size = readPng(m_png, [](QImageReader& reader) { return reader.size(); });
-    }
-
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
-    {
-        return m_size.width() <= size.width() && m_size.height() <= size.height()
-                   ? m_size
-                   : m_size.scaled(size, Qt::KeepAspectRatio);
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QImage image = readPng(m_png, [](QImageReader& reader) { return reader.read(); });
-        if (image.isNull())
-            return {};
-        // Premultiplied and back, in place: exactly the pixels that a pixmap
-        // of the icon file's image gives xcb. Kept unpremultiplied, as xcb
-        // hands them to the window manager, so that it converts no copy.
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
-        if (const QSize shown = actualSize(size, mode, state); image.size() != shown)
-            image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        image.convertTo(QImage::Format_ARGB32);
-        QPixmap pixmap = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
-        if (mode != QIcon::Normal && !pixmap.isNull()) {
-            QStyleOption option;
-            option.palette = QApplication::palette();
-            pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
-        }
-        return pixmap;
-    }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        const QPixmap shown = pixmap(rect.size(), mode, state);
-        painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, shown.size(), rect), shown);
-    }
-
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {m_size}; }
-    bool isNull() override { return m_size.isEmpty(); }
-    QIconEngine* clone() const override { return new ProgramIconEngine(*this); }
-
-private:
-    QByteArray m_png;
-    QSize m_size;
-};
 
 QColor systemColour(int index, const QPalette& palette)
 {
@@ -142,22 +68,30 @@ QColor systemColour(int index, const QPalette& palette)
 }  // namespace
 
 // The pictures are decoded at build time, so the first frame loads no image
-// plugin and runs no decoder; each is made a pixmap once per run, however
-// often a window is made.
+// plugin and runs no decoder; each is read once per run, however often a
+// window is made.
+const QImage& pictureImage(const std::string& name)
+{
+    static QHash<QString, QImage> cache;
+    const QString key = QString::fromStdString(name);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, bakedPicture(key));
+    return *it;
+}
+
 const QPixmap& picture(const std::string& name)
 {
     static QHash<QString, QPixmap> cache;
     const QString key = QString::fromStdString(name);
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.insert(key, QPixmap::fromImage(bakedPicture(key)));
+        it = cache.insert(key, QPixmap::fromImage(pictureImage(name)));
     return *it;
 }
 
 QIcon icon(const std::string& name)
 {
-    if (name == kProgramIcon)
-        return QIcon(new ProgramIconEngine);
     return QIcon(picture(name));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the Qt backend's windows are made of: the pictures, decoded at build
-// time and made pixmaps once per run, and the icon and pointer made of them;
+// time, and the icon and pointer made of them;
 // the layouts' colours and fonts as Qt's, with the faces that stand in for
 // the Windows ones; the message boxes' font.
 
@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QFont>
 #include <QIcon>
+#include <QImage>
 #include <QPalette>
 #include <QPixmap>
 
@@ -17,7 +18,11 @@
 
 namespace trevnik::ui::qt {
 
-// A null pixmap for a name the program carries no picture of.
+// A null image for a name the program carries no picture of. It may be
+// indexed: drawn as it is, it is never converted to 32 bits, which a pixmap
+// of it would be.
+const QImage& pictureImage(const std::string& name);
+// The same as a pixmap, made once per run.
 const QPixmap& picture(const std::string& name);
 QIcon icon(const std::string& name);
 // The picture `name` pointing with its pixel (hotX, hotY); the default

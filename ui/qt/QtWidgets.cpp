@@ -78,6 +78,24 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
         onClick();
 }
 
+void PictureLabel::setPicture(const QImage& picture)
+{
+    m_picture = picture;
+    updateGeometry();
+    update();
+}
+
+QSize PictureLabel::sizeHint() const
+{
+    return m_picture.deviceIndependentSize().toSize();
+}
+
+void PictureLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintPicture(painter, m_picture);
+}
+
 void FlatButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -4,6 +4,7 @@
 // text. Each reports what the program handles (a close, a click, a key)
 // through a callback.
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +48,21 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A picture, clickable, that paints itself from its image as the program
+// carries it: a pixmap of an indexed image would be a 32-bit copy of it.
+class PictureLabel : public ClickableLabel {
+public:
+    using ClickableLabel::ClickableLabel;
+    void setPicture(const QImage& picture);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_picture;
 };
 
 // A flat button filled with its back colour whose caption wraps at word
