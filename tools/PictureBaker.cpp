@@ -7,9 +7,8 @@
 #include "ui/qt/BakedPicture.h"
 
 #include <QFile>
-#include <QImageReader>
-
 #include <QHash>
+#include <QImageReader>
 
 #include <cstdio>
 

@@ -1,8 +1,7 @@
 #pragma once
 // What the Qt backend draws by hand: the flat button's face, the pictures,
-// and the
-// controls the form draws itself before their widgets exist, as the widgets
-// will draw them (QtControl::drawOnForm, defined in QtPainting.cpp).
+// and the controls the form draws itself before their widgets exist, as the
+// widgets will draw them (QtControl::drawOnForm, defined in QtPainting.cpp).
 
 #include <QPalette>
 #include <QRect>

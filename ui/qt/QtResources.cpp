@@ -30,7 +30,8 @@ QImage bakedPicture(const QString& name)
         bytes.size() - qsizetype(sizeof header) - colourBytes < pixels)
         return {};
     QList<QRgb> colours(qsizetype(header.colourCount));
-    std::memcpy(colours.data(), bytes.constData() + sizeof header, std::size_t(colourBytes));
+    if (colourBytes > 0)  // an empty list has no storage to copy into
+        std::memcpy(colours.data(), bytes.constData() + sizeof header, std::size_t(colourBytes));
     const auto* rows = reinterpret_cast<const uchar*>(bytes.constData() + sizeof header + colourBytes);
     const auto format = QImage::Format(header.format);
     // Drawn from the program's own pages where the rows are aligned as scan
