@@ -12,8 +12,10 @@
 
 /* The pictures of the layouts (the pointer's included) are RCDATA resources
    named as the layout names them, in capitals ("MOB.JPG"), decoded at build
-   time into a BITMAPINFOHEADER of a top-down 32-bit BI_RGB bitmap followed
-   by its rows of blue, green, red and straight (not premultiplied) alpha. */
+   time into a BITMAPINFOHEADER of a top-down BI_RGB bitmap followed by its
+   rows: an opaque picture of at most 256 colours in 8 bits after its colour
+   table, any other in 32 bits of blue, green, red and straight (not
+   premultiplied) alpha. */
 
 /* TrueType files that stand in for faces that Windows does not ship; the
    toolkit registers them for its own process where the named face is not
