@@ -105,7 +105,6 @@ Shortest shortestDigits(double value) {
         best = {digits, exponent};
         if (back == std::fabs(value)) break;
     }
-    while (best.digits.size() > 1 && best.digits.back() == '0') best.digits.pop_back();
     return best;
 }
 

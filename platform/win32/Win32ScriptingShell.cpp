@@ -65,6 +65,16 @@ public:
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;
     BSTR get() const noexcept { return m_value; }
+    // An argument that borrows the string: valid while this lives, and not
+    // to be cleared.
+    VARIANT argument() const
+    {
+        VARIANT argument;
+        automation().variantInit(&argument);
+        argument.vt = VT_BSTR;
+        argument.bstrVal = m_value;
+        return argument;
+    }
 
 private:
     BSTR m_value = nullptr;
@@ -149,11 +159,8 @@ public:
 
     void putText(const wchar_t* name, const std::string& text) const
     {
-        Bstr value(text);
-        VARIANT argument;
-        automation().variantInit(&argument);
-        argument.vt = VT_BSTR;
-        argument.bstrVal = value.get();
+        const Bstr value(text);
+        VARIANT argument = value.argument();
         invoke(name, DISPATCH_PROPERTYPUT, &argument, 1, nullptr);
     }
 
@@ -241,11 +248,8 @@ public:
         m_object.invoke(L"SpecialFolders", DISPATCH_PROPERTYGET, nullptr, 0, collection.get());
         const Dispatch folders = takeObject(collection, "SpecialFolders");
 
-        Bstr key(name);
-        VARIANT argument;
-        automation().variantInit(&argument);
-        argument.vt = VT_BSTR;
-        argument.bstrVal = key.get();
+        const Bstr key(name);
+        VARIANT argument = key.argument();
         Variant path;
         folders.invokeId(DISPID_VALUE, "SpecialFolders", DISPATCH_METHOD | DISPATCH_PROPERTYGET, &argument, 1,
                          path.get());
@@ -256,11 +260,8 @@ public:
 
     std::unique_ptr<Shortcut> createShortcut(const std::string& path) override
     {
-        Bstr file(path);
-        VARIANT argument;
-        automation().variantInit(&argument);
-        argument.vt = VT_BSTR;
-        argument.bstrVal = file.get();
+        const Bstr file(path);
+        VARIANT argument = file.argument();
         Variant result;
         m_object.invoke(L"CreateShortcut", DISPATCH_METHOD, &argument, 1, result.get());
         return std::make_unique<WshShortcut>(m_apartment, takeObject(result, "CreateShortcut"), path);

@@ -125,13 +125,7 @@ Capture captureOwnWindow(HWND window)
     RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     capture.width = client.right;
     capture.height = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = capture.width;
-    info.bmiHeader.biHeight = -capture.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = ui::win32::topDownRgb32(capture.width, capture.height);
     using ui::win32::UniqueBitmap;
     using ui::win32::UniqueDc;
     const ui::win32::WindowDc source(window);

@@ -124,13 +124,7 @@ Capture captureClientArea(HWND window)
 
     const std::unique_ptr<std::remove_pointer_t<HDC>, DcRelease> screen(GetDC(nullptr));
     const std::unique_ptr<std::remove_pointer_t<HDC>, DcDelete> memory(CreateCompatibleDC(screen.get()));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = capture.width;
-    info.bmiHeader.biHeight = -capture.height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = ui::win32::topDownRgb32(capture.width, capture.height);
     void* bits = nullptr;
     const std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, ObjectDelete> bitmap(
         CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));

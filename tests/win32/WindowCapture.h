@@ -2,8 +2,7 @@
 // What a window shows on the screen, read back from outside the program that
 // draws it, and written as a PNG file for a person to look at.
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "ui/win32/Handles.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,8 @@
 #pragma once
 // Owners of GDI and USER handles: each handle the toolkit makes is held by
 // exactly one of these, which frees it the system's way for its kind. Also
-// the look-up of a call that only some Windows have.
+// the look-up of a call that only some Windows have, and the header of the
+// one kind of bitmap the toolkit makes.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -75,6 +76,20 @@ void lookUp(HMODULE module, const char* name, Function& function)
     // Through void(*)(): the one function type that converts to any other
     // without a warning.
     function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// A top-down 32-bit BI_RGB bitmap of the size, as pictures are blended into
+// and windows are read back.
+inline BITMAPINFO topDownRgb32(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
 }
 
 }  // namespace trevnik::ui::win32

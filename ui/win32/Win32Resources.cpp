@@ -98,18 +98,6 @@ bool readPicture(HINSTANCE instance, const std::string& name, PackedPicture& pic
     return true;
 }
 
-BITMAPINFO topDownInfo(int width, int height)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
 std::uint32_t blend(const unsigned char* bgra, COLORREF back)
 {
     const unsigned alpha = bgra[3];
@@ -139,7 +127,7 @@ std::vector<unsigned char> seeThroughMask(int width, int height, const unsigned 
 
 UniqueCursor makePointer(int width, int height, const unsigned char* rows, int hotX, int hotY)
 {
-    const BITMAPINFO info = topDownInfo(width, height);
+    const BITMAPINFO info = topDownRgb32(width, height);
     void* bits = nullptr;
     UniqueBitmap colour(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     UniqueBitmap mask(CreateBitmap(width, height, 1, 1, seeThroughMask(width, height, rows).data()));
@@ -256,7 +244,7 @@ const Picture& ToolkitResources::picture(const std::string& name, COLORREF back)
             picture.info = packed.info;
             picture.pixels = packed.rows;
         } else {
-            picture.ownInfo = topDownInfo(packed.width(), packed.height());
+            picture.ownInfo = topDownRgb32(packed.width(), packed.height());
             picture.blended.resize(count);
             for (std::size_t i = 0; i < count; ++i)
                 picture.blended[i] = blend(packed.rows + 4 * i, back);

@@ -99,13 +99,7 @@ LoadedIcon loadIcon(HMODULE module, int size)
     GetObjectW(info.hbmColor, sizeof colour, &colour);
     loaded.width = colour.bmWidth;
     loaded.height = colour.bmHeight;
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = colour.bmWidth;
-    format.bmiHeader.biHeight = -colour.bmHeight;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO format = ui::win32::topDownRgb32(colour.bmWidth, colour.bmHeight);
     loaded.pixels.resize(std::size_t(colour.bmWidth) * std::size_t(colour.bmHeight) * 4);
     HDC dc = GetDC(nullptr);
     if (GetDIBits(dc, info.hbmColor, 0, UINT(colour.bmHeight), loaded.pixels.data(), &format, DIB_RGB_COLORS) !=
