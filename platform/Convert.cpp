@@ -25,8 +25,10 @@ std::optional<double> parseNumber(std::string_view text) noexcept {
 
     std::size_t pos = begin;
     // from_chars takes a '-' but not a '+'.
+    const bool negative = pos < end && text[pos] == '-';
     if (pos < end && text[pos] == '+') begin = ++pos;
-    else if (pos < end && text[pos] == '-') ++pos;
+    else if (negative) ++pos;
+    const std::size_t digitsBegin = pos;
 
     std::size_t digits = 0;
     bool point = false;
@@ -48,6 +50,15 @@ std::optional<double> parseNumber(std::string_view text) noexcept {
         if (exponentDigits == 0) return std::nullopt;
     }
     if (pos != end) return std::nullopt;
+
+    // Digits alone, as every count in the score file and every answer are:
+    // exact in a double when short, and read here without the library's
+    // general parser, whose pages a start would otherwise touch.
+    if (end - digitsBegin == digits && digits <= 15) {
+        double value = 0;
+        for (std::size_t i = digitsBegin; i < end; ++i) value = value * 10 + (text[i] - '0');
+        return negative ? -value : value;
+    }
 
     double value = 0;
     const char* first = text.data() + begin;
@@ -113,7 +124,9 @@ Shortest shortestDigits(double value) {
 std::string numberToText(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    if (value == std::trunc(value) && std::fabs(value) <= 1e15) {
+    // Whole numbers by a cast rather than std::trunc, which on Linux would
+    // touch libm's pages for it at every start.
+    if (std::fabs(value) <= 1e15 && value == static_cast<double>(static_cast<long long>(value))) {
         // Also turns -0 into "0".
         return std::to_string(static_cast<long long>(value));
     }

@@ -7,7 +7,6 @@
 #include "platform/Translation.h"
 #include "ui/Toolkit.h"
 
-#include <cmath>
 #include <vector>
 
 namespace trevnik::quiz {
@@ -154,7 +153,8 @@ void QuizState::NewMultiplier()
     // Single precision throughout, so that the largest draw still gives 11.
     const float r = m_services.random.next();
     const float scaled = r * 11.0f;
-    Multiplier = int(std::floor(scaled + 1.0f));
+    // Positive, so the cast is the floor.
+    Multiplier = static_cast<int>(scaled + 1.0f);
 }
 
 void QuizState::SaveScores()

@@ -25,12 +25,18 @@ TEST(TextToNumber, AcceptsEveryFormOfTheGrammar) {
         {"1E+3", 1000},     {"25e-1", 2.5},     {"007", 7},         {"0.1", 0.1},
         {"1.7976931348623157e308", std::numeric_limits<double>::max()},
         {"0e400", 0},       {"4.9e-324", std::numeric_limits<double>::denorm_min()},
+        // Whole numbers on either side of 15 digits, where reading them
+        // exactly ends and rounding to the nearest double begins.
+        {"999999999999999", 999999999999999.0},   {"-123456789012345", -123456789012345.0},
+        {"9007199254740993", 9007199254740992.0}, {"00000000000000000042", 42},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("text: \"" + c.text + "\"");
         EXPECT_TRUE(isNumeric(c.text));
         EXPECT_EQ(textToNumber(c.text), c.value);
     }
+    EXPECT_TRUE(std::signbit(textToNumber("-0")));
+    EXPECT_FALSE(std::signbit(textToNumber("+0")));
 }
 
 TEST(TextToNumber, RejectsEverythingElseWithTypeMismatch) {
