@@ -205,17 +205,27 @@ TEST_F(MainWindowTest, everyControlStandsWhereItWasDesigned)
 }
 
 // The window manager gets the icon's pixels as xcb converts them (to
-// non-premultiplied ARGB): exactly those of icon.ico's one image, which the
-// build decoded.
-TEST_F(MainWindowTest, windowIconGivesTheIconFilesPixels)
+// non-premultiplied ARGB): icon.ico's one image, which the build shrank to
+// each size that window managers show, and no other size.
+TEST_F(MainWindowTest, windowIconGivesTheIconFilesPixelsAtEachSize)
 {
     open();
     const QIcon icon = form->window()->windowIcon();
-    ASSERT_EQ(icon.availableSizes(), QList<QSize>{QSize(200, 200)});
-    const QImage ico(TREVNIK_ASSETS_DIR "/icon.ico");
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    const QList<QSize> expected{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    ASSERT_EQ(sizes, expected);
+    const QImage ico = QImage(TREVNIK_ASSETS_DIR "/icon.ico").convertToFormat(QImage::Format_ARGB32_Premultiplied);
     ASSERT_EQ(ico.size(), QSize(200, 200));
     const auto forX = [](const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); };
-    EXPECT_TRUE(forX(icon.pixmap(QSize(200, 200))) == forX(QPixmap::fromImage(ico)));
+    for (const QSize& size : expected) {
+        const QImage shown = forX(icon.pixmap(size));
+        EXPECT_TRUE(shown == forX(QPixmap::fromImage(ico.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))))
+            << size.width();
+        // The picture itself, not an empty or opaque square.
+        EXPECT_EQ(qAlpha(shown.pixel(0, 0)), qAlpha(ico.pixel(0, 0))) << size.width();
+        EXPECT_EQ(qAlpha(shown.pixel(size.width() / 2, size.height() / 2)), 255) << size.width();
+    }
 }
 
 TEST_F(MainWindowTest, picturesAndLinksShowTheCustomPointerAndNothingElseDoes)

@@ -2,7 +2,8 @@
 // the baked form of BakedPicture.h, so that the program draws its first
 // frame without loading an image plugin or running a decoder.
 //
-// Usage: trevnik_picture_baker INPUT OUTPUT
+// Usage: trevnik_picture_baker INPUT OUTPUT [SIDE]
+//   SIDE: the picture shrunk to SIDE x SIDE pixels first (an icon's sizes).
 
 #include "ui/qt/BakedPicture.h"
 
@@ -11,6 +12,7 @@
 #include <QImageReader>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -49,8 +51,11 @@ QImage indexed(const QImage& image)
 int main(int argc, char* argv[])
 {
     using trevnik::ui::qt::BakedPictureHeader;
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: trevnik_picture_baker INPUT OUTPUT\n");
+    int side = 0;
+    if (argc == 4)
+        side = std::atoi(argv[3]);
+    if ((argc != 3 && argc != 4) || (argc == 4 && (side < 1 || side > 1024))) {
+        std::fprintf(stderr, "usage: trevnik_picture_baker INPUT OUTPUT [SIDE]\n");
         return 2;
     }
     QImageReader reader(QString::fromLocal8Bit(argv[1]));
@@ -62,6 +67,10 @@ int main(int argc, char* argv[])
     // The formats the raster backend draws from without converting.
     image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_RGB32);
+    // Shrunk once here, from premultiplied pixels so that the see-through
+    // edges keep their colour.
+    if (side > 0)
+        image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // The raster backend draws indices too, through their colours.
     if (QImage few = indexed(image); !few.isNull())
         image = few;

@@ -93,7 +93,14 @@ const QPixmap& picture(const std::string& name)
 
 QIcon icon(const std::string& name)
 {
-    return QIcon(picture(name));
+    // The build carries an icon in the sizes it is shown at, as `name`-16
+    // and so on, and not the image itself.
+    QIcon result;
+    for (const int side : {TREVNIK_ICON_SIDES}) {
+        if (const QPixmap& sized = picture(name + '-' + std::to_string(side)); !sized.isNull())
+            result.addPixmap(sized);
+    }
+    return result.isNull() ? QIcon(picture(name)) : result;
 }
 
 QCursor pointer(const std::string& name, int hotX, int hotY)

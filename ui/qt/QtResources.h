@@ -24,6 +24,7 @@ namespace trevnik::ui::qt {
 const QImage& pictureImage(const std::string& name);
 // The same as a pixmap, made once per run.
 const QPixmap& picture(const std::string& name);
+// The window icon `name`, in each size the build made of it.
 QIcon icon(const std::string& name);
 // The picture `name` pointing with its pixel (hotX, hotY); the default
 // pointer for an empty name.
