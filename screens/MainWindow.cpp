@@ -213,6 +213,8 @@ ui::FormLayout makeLayout()
     mail.pointer = Pointer::Custom;
     mail.accessible.link = true;
     c.push_back(mail);
+    // Kept for as long as the program runs: no room to spare.
+    c.shrink_to_fit();
     return f;
 }
 
