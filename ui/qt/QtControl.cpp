@@ -46,7 +46,7 @@ QtControl::QtControl(QtForm& form, const ui::ControlSpec& spec, const QPalette& 
     : m_form(form), m_kind(spec.kind), m_name(spec.name), m_geometry(pixelRect(spec.rect)),
       m_alignment(toQtAlignment(spec.alignment)), m_picture(spec.picture),
       m_customPointer(spec.pointer == ui::Pointer::Custom), m_tabIndex(spec.tabIndex),
-      m_ownFont(spec.font.has_value()), m_font(m_ownFont ? nativeFont(*spec.font).resolve(formFont) : formFont),
+      m_ownFont(spec.font.has_value()), m_font(m_ownFont ? form.shared(nativeFont(*spec.font).resolve(formFont)) : formFont),
       m_palette(formPalette), m_fillsBack(spec.kind == ui::ControlKind::Line), m_accessible(spec.accessible),
       m_accessibleName(QString::fromStdString(spec.accessible.name))
 {
@@ -61,6 +61,7 @@ QtControl::QtControl(QtForm& form, const ui::ControlSpec& spec, const QPalette& 
         m_palette.setColor(QPalette::Base, back);
         m_fillsBack = true;
     }
+    m_palette = form.shared(m_palette);
 }
 
 void QtControl::makeWindow(QWidget* window)
@@ -197,6 +198,7 @@ void QtControl::setForeColour(ui::Colour colour)
     m_palette.setColor(QPalette::WindowText, c);
     m_palette.setColor(QPalette::ButtonText, c);
     m_palette.setColor(QPalette::Text, c);
+    m_palette = m_form.shared(m_palette);
     if (m_widget)
         m_widget->setPalette(m_palette);
     else

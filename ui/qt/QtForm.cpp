@@ -86,6 +86,30 @@ void QtForm::addControl(const ui::ControlSpec& spec)
     m_controls.push_back(std::move(control));
 }
 
+namespace {
+
+// The same, down to which of its parts were set rather than inherited.
+template <typename Shared>
+Shared sharedOne(std::vector<Shared>& pool, const Shared& wanted)
+{
+    const auto same = std::find_if(pool.begin(), pool.end(), [&](const Shared& s) {
+        return s == wanted && s.resolveMask() == wanted.resolveMask();
+    });
+    return same != pool.end() ? *same : pool.emplace_back(wanted);
+}
+
+}  // namespace
+
+QPalette QtForm::shared(const QPalette& palette)
+{
+    return sharedOne(m_palettes, palette);
+}
+
+QFont QtForm::shared(const QFont& font)
+{
+    return sharedOne(m_fonts, font);
+}
+
 void QtForm::nameLabelledControls()
 {
     for (const auto& control : m_controls) {

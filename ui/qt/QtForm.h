@@ -7,6 +7,8 @@
 #include "ui/Toolkit.h"
 
 #include <QCursor>
+#include <QFont>
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
@@ -50,6 +52,10 @@ private:
     void makeFormWindow(const ui::FormLayout& layout);
     void addControl(const ui::ControlSpec& spec);
     void nameLabelledControls();
+    // Controls of the same colours, or of the same font, share one: each
+    // would otherwise keep its own copy of every brush or of the font.
+    QPalette shared(const QPalette& palette);
+    QFont shared(const QFont& font);
     const QCursor& customPointer();
     void drawControls(QPainter& painter);
     void redraw(const QRect& area);
@@ -65,6 +71,8 @@ private:
     ui::FormEvents m_events;
     QPointer<QWidget> m_window;
     std::vector<std::unique_ptr<QtControl>> m_controls;
+    std::vector<QPalette> m_palettes;
+    std::vector<QFont> m_fonts;
     std::string m_icon;
     std::string m_pointerIcon;
     QPoint m_pointerHot;
