@@ -234,7 +234,7 @@ public:
             fail("Cannot find the scripting shell \"WScript.Shell\"", status);
         IDispatch* object = nullptr;
         status = win32::ole32().coCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                                                 IID_IDispatch, reinterpret_cast<void**>(&object));
+                                                 __uuidof(IDispatch), reinterpret_cast<void**>(&object));
         if (FAILED(status))
             fail("Cannot create the scripting shell \"WScript.Shell\"", status);
         m_object = Dispatch(object);

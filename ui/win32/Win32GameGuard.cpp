@@ -4,9 +4,8 @@
 #include "platform/win32/WideText.h"
 
 #include <cstdint>
-#include <cwchar>
-#include <iterator>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 namespace trevnik::ui::win32 {
@@ -32,6 +31,14 @@ struct Published {
     volatile LONG processId;
 };
 
+// Eight upper-case hex digits, as "%08lX" writes them; swprintf would link
+// mingw's whole wide printf for it.
+void appendHex(std::wstring& text, DWORD value)
+{
+    for (int shift = 28; shift >= 0; shift -= 4)
+        text += L"0123456789ABCDEF"[(value >> shift) & 0xF];
+}
+
 // The folder as the file system knows it: the same for every spelling, link
 // or shortcut that reaches it. "Local\": one game per folder in each session.
 std::wstring keyFor(const std::string& folder)
@@ -44,9 +51,11 @@ std::wstring keyFor(const std::string& folder)
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle.get(), &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return {};
-    wchar_t key[96];
-    std::swprintf(key, std::size(key), L"Local\\Trevnik.Game.%08lX.%08lX%08lX", info.dwVolumeSerialNumber,
-                  info.nFileIndexHigh, info.nFileIndexLow);
+    std::wstring key = L"Local\\Trevnik.Game.";
+    appendHex(key, info.dwVolumeSerialNumber);
+    key += L'.';
+    appendHex(key, info.nFileIndexHigh);
+    appendHex(key, info.nFileIndexLow);
     return key;
 }
 
