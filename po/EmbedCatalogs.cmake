@@ -8,7 +8,7 @@ foreach(language IN LISTS languages)
     file(READ "${FOLDER}/${language}.mo" hex HEX)
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
     string(MAKE_C_IDENTIFIER "${language}" id)
-    string(APPEND arrays "constexpr unsigned char k_${id}[] = {${bytes}};\n")
+    string(APPEND arrays "TREVNIK_SELDOM_READ constexpr unsigned char k_${id}[] = {${bytes}};\n")
     string(APPEND entries "    {\"${language}\", {reinterpret_cast<const char*>(k_${id}), sizeof k_${id}}},\n")
 endforeach()
 if(entries STREQUAL "")
@@ -19,6 +19,7 @@ endif()
 file(CONFIGURE OUTPUT "${OUTPUT}" @ONLY CONTENT
 "// Generated from po/*.po by po/EmbedCatalogs.cmake.
 #include \"platform/BuiltInCatalogs.h\"
+#include \"platform/SeldomRead.h\"
 
 namespace trevnik::platform {
 namespace {
