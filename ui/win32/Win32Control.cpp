@@ -5,8 +5,6 @@
 #include "ui/Metrics.h"
 #include "platform/win32/WideText.h"
 
-#include <commctrl.h>
-
 #include <stdexcept>
 
 namespace trevnik::ui::win32 {
@@ -170,7 +168,13 @@ void Win32Control::makeWindow(HWND parent, int id, bool drawn)
                                  std::to_string(GetLastError()) + ")");
     if (kind() == ui::ControlKind::TextBox) {
         SendMessageW(m_window, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
-        SetWindowSubclass(m_window, textBoxProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+        // Subclassed as a window procedure, not with the common controls'
+        // SetWindowSubclass: importing those would load them at every start
+        // before the program's own window exists, which leaves the process
+        // with more memory than loading them with their first window does.
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        m_editProcedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(textBoxProcedure)));
     }
     if (m_font)
         SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
@@ -270,22 +274,25 @@ void Win32Control::chooseFont()
     }
 }
 
-LRESULT CALLBACK Win32Control::textBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                                UINT_PTR id, DWORD_PTR self)
+LRESULT CALLBACK Win32Control::textBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    auto* self = reinterpret_cast<Win32Control*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    const WNDPROC edit = self->m_editProcedure;
     switch (message) {
     case WM_CHAR:
-        return reinterpret_cast<Win32Control*>(self)->typed(wParam, lParam);
+        return self->typed(wParam, lParam);
     case WM_NCDESTROY:
-        RemoveWindowSubclass(window, textBoxProcedure, id);
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(edit));
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         break;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return CallWindowProcW(edit, window, message, wParam, lParam);
 }
 
 LRESULT Win32Control::typed(WPARAM character, LPARAM lParam)
 {
     const HWND window = m_window;
+    const WNDPROC edit = m_editProcedure;
     int keyAscii = int(character);
     if (onKeyPress)
         onKeyPress(keyAscii);
@@ -295,7 +302,7 @@ LRESULT Win32Control::typed(WPARAM character, LPARAM lParam)
     // A single-line box has no use for Enter or Escape but to beep.
     if (keyAscii == 0 || keyAscii == '\r' || keyAscii == 27)
         return 0;
-    return DefSubclassProc(window, WM_CHAR, WPARAM(keyAscii), lParam);
+    return CallWindowProcW(edit, window, WM_CHAR, WPARAM(keyAscii), lParam);
 }
 
 }  // namespace trevnik::ui::win32

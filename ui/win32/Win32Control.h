@@ -80,8 +80,7 @@ private:
     // shows: it draws its caption itself.
     bool drawsOwnCaption() const;
     void updateWindowText();
-    static LRESULT CALLBACK textBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                             UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK textBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT typed(WPARAM character, LPARAM lParam);
     void chooseFont();
     void drawLabel(HDC dc, const RECT& client) const;
@@ -96,6 +95,8 @@ private:
     ui::Colour m_back;
     const Picture* m_picture = nullptr;
     HWND m_window = nullptr;
+    // The text box's own procedure, which its subclass passes messages on to.
+    WNDPROC m_editProcedure = nullptr;
     HFONT m_font = nullptr;
     UINT m_dpi = kDefaultDpi;
     std::string m_caption;

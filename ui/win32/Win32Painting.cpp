@@ -93,18 +93,22 @@ EditTheme::~EditTheme()
 {
     if (m_theme)
         m_close(m_theme);
+    if (m_library)
+        FreeLibrary(m_library);
 }
 
 void EditTheme::open(HWND window)
 {
     m_opened = true;
-    const HMODULE uxtheme = GetModuleHandleW(L"uxtheme.dll");
-    if (!uxtheme)
+    // Loaded here for the first frame: the common controls, which use it too,
+    // are loaded only with the first of their windows, after that frame.
+    m_library = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!m_library)
         return;
     HTHEME(WINAPI * openTheme)(HWND, LPCWSTR) = nullptr;
-    lookUp(uxtheme, "OpenThemeData", openTheme);
-    lookUp(uxtheme, "CloseThemeData", m_close);
-    lookUp(uxtheme, "DrawThemeBackground", m_drawBackground);
+    lookUp(m_library, "OpenThemeData", openTheme);
+    lookUp(m_library, "CloseThemeData", m_close);
+    lookUp(m_library, "DrawThemeBackground", m_drawBackground);
     if (openTheme && m_close && m_drawBackground)
         m_theme = openTheme(window, L"Edit");
 }

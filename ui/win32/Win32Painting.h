@@ -49,6 +49,7 @@ private:
     void open(HWND window);
 
     bool m_opened = false;
+    HMODULE m_library = nullptr;
     HRESULT(WINAPI* m_close)(Theme) = nullptr;
     HRESULT(WINAPI* m_drawBackground)(Theme, HDC, int, int, const RECT*, const RECT*) = nullptr;
     Theme m_theme = nullptr;
