@@ -66,29 +66,32 @@ QColor systemColour(int index, const QPalette& palette)
     }
 }
 
-}  // namespace
-
-// The pictures are decoded at build time, so the first frame loads no image
-// plugin and runs no decoder; each is read once per run, however often a
+// Each kind of copy of a picture is made once per run, however often a
 // window is made.
-const QImage& pictureImage(const std::string& name)
+template <typename Copy, typename Make>
+const Copy& madeOnce(QHash<QString, Copy>& cache, const std::string& name, Make make)
 {
-    static QHash<QString, QImage> cache;
     const QString key = QString::fromStdString(name);
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.insert(key, bakedPicture(key));
+        it = cache.insert(key, make(key));
     return *it;
+}
+
+}  // namespace
+
+// The pictures are decoded at build time, so the first frame loads no image
+// plugin and runs no decoder.
+const QImage& pictureImage(const std::string& name)
+{
+    static QHash<QString, QImage> cache;
+    return madeOnce(cache, name, bakedPicture);
 }
 
 const QPixmap& picture(const std::string& name)
 {
     static QHash<QString, QPixmap> cache;
-    const QString key = QString::fromStdString(name);
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.insert(key, QPixmap::fromImage(pictureImage(name)));
-    return *it;
+    return madeOnce(cache, name, [&](const QString&) { return QPixmap::fromImage(pictureImage(name)); });
 }
 
 QIcon icon(const std::string& name)
@@ -100,7 +103,7 @@ QIcon icon(const std::string& name)
         if (const QPixmap& sized = picture(name + '-' + std::to_string(side)); !sized.isNull())
             result.addPixmap(sized);
     }
-    return result.isNull() ? QIcon(picture(name)) : result;
+    return result;
 }
 
 QCursor pointer(const std::string& name, int hotX, int hotY)
