@@ -442,17 +442,9 @@ void TrevnikProcess::create(const std::string& exe, const std::string& workingFo
         startup.wShowWindow = WORD(showCommand);
     }
     std::wstring commandLine = L"\"" + wideFromUtf8(exe) + L"\"";
-    // Under load, Wine now and then loses a new process before its loader
-    // has run, before any of the program's code, and reports that as an
-    // internal error; such a start is tried again, any other failure is one.
-    for (int attempt = 1;; ++attempt) {
-        if (CreateProcessW(wideFromUtf8(exe).c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
-                           wideFromUtf8(workingFolder).c_str(), &startup, &m_info))
-            return;
-        const DWORD error = GetLastError();
-        if (error != ERROR_INTERNAL_ERROR || attempt == 3)
-            throw std::runtime_error("cannot start '" + exe + "': error " + std::to_string(error));
-    }
+    if (!CreateProcessW(wideFromUtf8(exe).c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                        wideFromUtf8(workingFolder).c_str(), &startup, &m_info))
+        throw std::runtime_error("cannot start '" + exe + "': error " + std::to_string(GetLastError()));
 }
 
 TrevnikProcess::~TrevnikProcess()
