@@ -131,11 +131,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TREVNIK_LINK_WEB}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The faces that stand in for the layouts' Windows fonts, and the one every
-# font falls back on (ui/Faces.h); the links open through
+# The face every font falls back on (ui/Faces.h; the program carries the
+# faces that stand in for the layouts' Windows fonts); the links open through
 # xdg-open, and Qt's own buttons speak the player's language with Qt's
 # translations.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-quicksand, fonts-liberation, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

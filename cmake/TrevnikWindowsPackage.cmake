@@ -5,8 +5,8 @@
 # (packaging/windows/).
 install(TARGETS Trevnik RUNTIME DESTINATION .)
 install(FILES assets/fonts/README.md RENAME FONTS.md DESTINATION .)
-install(FILES assets/fonts/OFL-Quicksand.txt assets/fonts/LICENSE-Liberation.txt assets/fonts/GPL-2.txt
-        DESTINATION licences)
+install(FILES assets/fonts/OFL-Quicksand.txt assets/fonts/OFL-Liberation.txt assets/fonts/LICENSE-Liberation.txt
+        assets/fonts/GPL-2.txt DESTINATION licences)
 
 # Needed only by the package target, which says so when it is missing.
 find_program(TREVNIK_WIXL wixl)

@@ -17,6 +17,7 @@
 #include "screens/MainWindow.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
@@ -80,13 +81,27 @@ protected:
     // it has: a flat button's caption wrapped at word breaks inside its
     // border, a standard button's on one line inside the style's margins, a
     // label's on one line. A failure names the language, the control and
-    // the pixels by which the text overflows.
+    // the pixels by which the text overflows. The text must be drawn in the
+    // program's own face that the font asks for first, with a glyph of that
+    // face for every letter.
     ::testing::AssertionResult fits(ui::qt::QtForm& in, const std::string& name, const QString& text) const
     {
         QWidget* w = in.widget(name);
         if (!w)
             return ::testing::AssertionFailure() << "no control " << name;
         const QFontMetrics metrics(w->font());
+        const QString face = w->font().families().value(0);
+        if (const QString drawn = QFontInfo(w->font()).family(); drawn != face)
+            return ::testing::AssertionFailure() << testing::languageName(language) << ": " << name << " is drawn in "
+                                                 << drawn.toStdString() << ", not in " << face.toStdString();
+        for (const char32_t letter : text.toUcs4()) {
+            if (letter != U'\n' && !metrics.inFontUcs4(letter))
+                return ::testing::AssertionFailure()
+                       << testing::languageName(language) << ": " << name << ": " << face.toStdString()
+                       << " has no glyph for U+"
+                       << QString::number(letter, 16).toUpper().rightJustified(4, u'0').toStdString() << " in '"
+                       << text.toStdString() << "'";
+        }
         const auto overflow = [&](int needed, int room, const char* way) {
             return ::testing::AssertionFailure()
                    << testing::languageName(language) << ": " << name << ": '" << text.toStdString() << "' is "

@@ -65,15 +65,15 @@ TEST(FacesTest, theLayoutsFacesHaveTheirStandInsAndOthersNone)
 {
     const ui::FontStandIn* rounded = ui::fontStandIn("Arial Rounded MT Bold");
     ASSERT_NE(rounded, nullptr);
-    EXPECT_EQ(rounded->standIn, "Quicksand");
+    EXPECT_EQ(rounded->standIn, "Trevnik Rounded");
     EXPECT_TRUE(rounded->bold);
     const ui::FontStandIn* narrow = ui::fontStandIn("Arial Narrow");
     ASSERT_NE(narrow, nullptr);
-    EXPECT_EQ(narrow->standIn, "Liberation Sans Narrow");
+    EXPECT_EQ(narrow->standIn, "Trevnik Narrow");
     EXPECT_FALSE(narrow->bold);
     const ui::FontStandIn* arial = ui::fontStandIn("Arial");
     ASSERT_NE(arial, nullptr);
-    EXPECT_EQ(arial->standIn, "Liberation Sans");
+    EXPECT_EQ(arial->standIn, "Trevnik Sans");
     EXPECT_EQ(ui::fontStandIn("arial"), nullptr);
     EXPECT_EQ(ui::fontStandIn("Arial Black"), nullptr);
     EXPECT_EQ(ui::fontStandIn(""), nullptr);

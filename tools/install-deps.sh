@@ -8,7 +8,7 @@ packages=(
     cmake g++ make
     qt6-base-dev libfontconfig-dev
     libgtest-dev
-    fonts-liberation fonts-liberation2 fonts-quicksand fonts-dejavu-core
+    fonts-liberation fonts-liberation2 fonts-quicksand fonts-dejavu-core python3-fonttools
     "$@"
 )
 

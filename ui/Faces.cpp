@@ -5,9 +5,9 @@ namespace trevnik::ui {
 namespace {
 
 constexpr FontStandIn kStandIns[] = {
-    {"Arial Rounded MT Bold", "Quicksand", true},
-    {"Arial Narrow", "Liberation Sans Narrow", false},
-    {"Arial", "Liberation Sans", false},
+    {"Arial Rounded MT Bold", "Trevnik Rounded", true},
+    {"Arial Narrow", "Trevnik Narrow", false},
+    {"Arial", "Trevnik Sans", false},
 };
 
 }  // namespace

@@ -8,9 +8,10 @@
 
 namespace trevnik::ui {
 
-// A face the layouts name and the freely licensed one drawn in its place,
-// metric-compatible where one exists. The Linux build finds it installed;
-// the Windows program carries it for systems that lack the named face.
+// A face the layouts name and the program's own face drawn in its place, made
+// from a freely licensed one, metric-compatible where one exists
+// (cmake/TrevnikFaces.cmake). Both programs carry it: the Linux one always
+// draws it, the Windows one where the named face is not installed.
 struct FontStandIn {
     std::string_view family;
     std::string_view standIn;

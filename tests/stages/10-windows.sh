@@ -19,7 +19,8 @@ cmake --build "$build" --target package >/dev/null
 # What a Windows player unzips: the program and the licences of its fonts.
 package=$(ls "$build"/Trevnik-*-win64.zip)
 listing=$(cmake -E chdir "$build" cmake -E tar tf "$package")
-for member in Trevnik.exe FONTS.md licences/OFL-Quicksand.txt licences/LICENSE-Liberation.txt licences/GPL-2.txt; do
+for member in Trevnik.exe FONTS.md licences/OFL-Quicksand.txt licences/OFL-Liberation.txt licences/LICENSE-Liberation.txt \
+    licences/GPL-2.txt; do
     if ! grep -qx "$member" <<<"$listing"; then
         echo "$package lacks $member; it holds:" >&2
         echo "$listing" >&2

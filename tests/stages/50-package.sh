@@ -62,7 +62,7 @@ awk '$2 != "root/root" ||
 [[ ! -s $work/wrong ]] || fail "owner or permissions not as Debian has them: $(cat "$work/wrong")"
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for need in libc6 libqt6widgets6 libqt6gui6 fonts-quicksand fonts-liberation fonts-dejavu-core; do
+for need in libc6 libqt6widgets6 libqt6gui6 fonts-dejavu-core; do
     [[ ", $depends," == *", $need "* || ", $depends," == *", $need,"* ]] ||
         fail "Depends lacks $need: $depends"
 done

@@ -430,9 +430,9 @@ TEST_F(LayoutTest, fonts_areTheLayoutsOrTheirStandIns_atThePointSizeForTheDpi)
         bool bold;
     };
     const StandIn standIns[] = {
-        {"Arial Rounded MT Bold", "Quicksand", true},
-        {"Arial Narrow", "Liberation Sans Narrow", false},
-        {"Arial", "Liberation Sans", false},
+        {"Arial Rounded MT Bold", "Trevnik Rounded", true},
+        {"Arial Narrow", "Trevnik Narrow", false},
+        {"Arial", "Trevnik Sans", false},
     };
     for (const ControlSpec& c : layout.controls) {
         if (!c.font)
@@ -468,7 +468,7 @@ TEST_F(LayoutTest, fonts_areTheLayoutsOrTheirStandIns_atThePointSizeForTheDpi)
     // The toolkit's own font, for what the layout leaves to it, is the
     // "Sponsored by" caption's: Arial or its stand-in at 12 points.
     const Realised own = realised(fontOf(widget("CmdPush")));
-    EXPECT_EQ(own.face, isInstalled("Arial") ? "Arial" : "Liberation Sans");
+    EXPECT_EQ(own.face, isInstalled("Arial") ? "Arial" : "Trevnik Sans");
     LOGFONTW asked{};
     GetObjectW(fontOf(widget("CmdPush")), sizeof asked, &asked);
     EXPECT_EQ(asked.lfHeight, -MulDiv(12, int(dpi), 72));
@@ -595,10 +595,10 @@ std::string_view carriedFont(const ControlSpec& c)
         const wchar_t* resource;
     };
     constexpr File files[] = {
-        {"Quicksand", true, L"QUICKSAND_BOLD"},
-        {"Liberation Sans Narrow", false, L"LIBERATION_SANS_NARROW"},
-        {"Liberation Sans Narrow", true, L"LIBERATION_SANS_NARROW_BOLD"},
-        {"Liberation Sans", false, L"LIBERATION_SANS"},
+        {"Trevnik Rounded", true, L"TREVNIK_ROUNDED_BOLD"},
+        {"Trevnik Narrow", false, L"TREVNIK_NARROW"},
+        {"Trevnik Narrow", true, L"TREVNIK_NARROW_BOLD"},
+        {"Trevnik Sans", false, L"TREVNIK_SANS"},
     };
     for (const File& file : files) {
         if (file.face == standIn->standIn && file.bold == bold) {

@@ -33,7 +33,7 @@ grep -qP "^\\{$upgrade_code\\}\t$version\t\t.*WIX_DOWNGRADE_DETECTED" <<<"$upgra
 table LaunchCondition | grep -qP '^NOT WIX_DOWNGRADE_DETECTED\t' || fail "a downgrade is not refused"
 
 files=$(table File | cut -f3 | sort | tr '\n' ' ')
-[[ $files == "FONTS.md GPL-2.txt LICENSE-Liberation.txt OFL-Quicksand.txt Trevnik.exe " ]] || fail "files: $files"
+[[ $files == "FONTS.md GPL-2.txt LICENSE-Liberation.txt OFL-Liberation.txt OFL-Quicksand.txt Trevnik.exe " ]] || fail "files: $files"
 
 shortcut=$(table Shortcut)
 [[ $(cut -f2,3 <<<"$shortcut") == $'ProgramMenuFolder\tTrevnik' ]] || fail "shortcut: $shortcut"

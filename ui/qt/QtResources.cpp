@@ -3,6 +3,8 @@
 #include "ui/Faces.h"
 #include "ui/qt/BakedPicture.h"
 
+#include <QDirIterator>
+#include <QFontDatabase>
 #include <QHash>
 #include <QImage>
 #include <QResource>
@@ -143,6 +145,16 @@ QFont nativeFont(const ui::Font& spec)
     // also spares the hinter's work for every glyph of the first frame.
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
+}
+
+void registerFaces()
+{
+    QDirIterator faces(QStringLiteral(":/assets/faces"));
+    while (faces.hasNext()) {
+        // Uncompressed, so Qt reads the face in the program's own pages.
+        const QResource resource(faces.next());
+        QFontDatabase::addApplicationFontFromData(resource.uncompressedData());
+    }
 }
 
 QFont messageFont()

@@ -37,4 +37,7 @@ QFont nativeFont(const ui::Font& font);
 // layouts leave to the toolkit.
 QFont messageFont();
 
+// Makes the program's own faces, which the layouts' fonts name, known to Qt.
+void registerFaces();
+
 }  // namespace trevnik::ui::qt

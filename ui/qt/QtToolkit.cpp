@@ -45,6 +45,7 @@ QtToolkit::QtToolkit() : m_screenReaderArrival(std::make_unique<ScreenReaderArri
     // "Close" button: the Arial stand-in at 12 points. Every text box lays out
     // its empty text in this font before it gets its own, so a font that the
     // main window uses anyway spares loading and matching one more at start-up.
+    registerFaces();
     QApplication::setFont(messageFont());
 }
 

@@ -29,7 +29,7 @@ void lineSpacing(HDC dc, CaptionLayout& layout)
     OUTLINETEXTMETRICW outline{};
     outline.otmSize = sizeof outline;
     // A font that asks for its typographic line spacing gets it, as from
-    // DirectWrite and on Linux; GDI's own spacing of Quicksand is a fifth
+    // DirectWrite and on Linux; GDI's own spacing of the rounded face is a fifth
     // more, and "Create a desktop shortcut" would not fit its two lines.
     constexpr UINT kUseTypoMetrics = 0x80;
     if (GetOutlineTextMetricsW(dc, sizeof outline, &outline) && (outline.otmfsSelection & kUseTypoMetrics)) {

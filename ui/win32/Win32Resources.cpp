@@ -13,16 +13,16 @@ namespace trevnik::ui::win32 {
 namespace {
 
 // Two of the faces the layouts name ship with other products, not with
-// Windows, and a bare Wine has none of them: the executable carries their
-// stand-ins, each in the font files named here.
+// Windows, and a bare Wine has none of them: the executable carries the
+// program's own faces in their place, each in the font files named here.
 struct StandInFiles {
     std::string_view standIn;
     const wchar_t* resources[2];
 };
 constexpr StandInFiles kStandInFiles[] = {
-    {"Quicksand", {L"QUICKSAND_BOLD", nullptr}},
-    {"Liberation Sans Narrow", {L"LIBERATION_SANS_NARROW", L"LIBERATION_SANS_NARROW_BOLD"}},
-    {"Liberation Sans", {L"LIBERATION_SANS", nullptr}},
+    {"Trevnik Rounded", {L"TREVNIK_ROUNDED_BOLD", nullptr}},
+    {"Trevnik Narrow", {L"TREVNIK_NARROW", L"TREVNIK_NARROW_BOLD"}},
+    {"Trevnik Sans", {L"TREVNIK_SANS", nullptr}},
 };
 
 int CALLBACK noteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
@@ -174,18 +174,15 @@ const Face& ToolkitResources::face(const std::string& family)
     Face chosen{platform::win32::wideText(family), false};
     if (!isInstalled(chosen.name)) {
         if (const ui::FontStandIn* standIn = ui::fontStandIn(family)) {
-            const std::wstring name = platform::win32::wideText(standIn->standIn);
-            if (!isInstalled(name)) {
-                for (const StandInFiles& files : kStandInFiles) {
-                    if (files.standIn != standIn->standIn)
-                        continue;
-                    for (const wchar_t* resource : files.resources) {
-                        if (resource)
-                            registerFont(resource);
-                    }
+            for (const StandInFiles& files : kStandInFiles) {
+                if (files.standIn != standIn->standIn)
+                    continue;
+                for (const wchar_t* resource : files.resources) {
+                    if (resource)
+                        registerFont(resource);
                 }
             }
-            chosen = {name, standIn->bold};
+            chosen = {platform::win32::wideText(standIn->standIn), standIn->bold};
         }
     }
     return m_faces.emplace(family, std::move(chosen)).first->second;

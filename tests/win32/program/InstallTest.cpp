@@ -170,7 +170,7 @@ protected:
     Scores played;
     const std::set<std::string> kInstalledFiles{"FONTS.md", "Trevnik.exe", "licences",
                                                "licences\\GPL-2.txt", "licences\\LICENSE-Liberation.txt",
-                                               "licences\\OFL-Quicksand.txt"};
+                                               "licences\\OFL-Liberation.txt", "licences\\OFL-Quicksand.txt"};
 };
 
 TEST_F(InstallTest, installedPlayedUpgradedAndRemoved_keepsTheChildsScoresInTheRoamingFolder)

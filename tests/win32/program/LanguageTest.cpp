@@ -13,6 +13,7 @@
 #include "screens/MainWindow.h"
 #include "screens/InstructionsWindow.h"
 #include "ui/Faces.h"
+#include "ui/win32/ResourceIds.h"
 
 #include <gtest/gtest.h>
 
@@ -111,11 +112,41 @@ LOGFONTW fontOf(const ui::Font& font, int dpi)
     return chosen;
 }
 
+// The program's own faces, which it registers for itself where a named face
+// is missing, registered for this process too from the same file; false when
+// the file has none.
+bool registerProgramsFaces()
+{
+    static const bool registered = [] {
+        const HMODULE program = LoadLibraryExW(testing::wideFromUtf8(testing::builtTrevnik()).c_str(), nullptr,
+                                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        if (!program)
+            return false;
+        int faces = 0;
+        EnumResourceNamesW(
+            program, MAKEINTRESOURCEW(TREVNIK_FONT_TYPE),
+            [](HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR count) -> BOOL {
+                const HRSRC found = FindResourceW(module, name, type);
+                DWORD installed = 0;
+                // GDI keeps a copy of its own.
+                if (found && AddFontMemResourceEx(LockResource(LoadResource(module, found)),
+                                                  SizeofResource(module, found), nullptr, &installed))
+                    ++*reinterpret_cast<int*>(count);
+                return TRUE;
+            },
+            reinterpret_cast<LONG_PTR>(&faces));
+        FreeLibrary(program);
+        return faces > 0;
+    }();
+    return registered;
+}
+
 // What a left-aligned label of the layout shows for `caption`, drawn here
 // in its font and colours with the word breaks of a static control.
 testing::Capture drawnHere(const ui::ControlSpec& label, const ui::FormLayout& layout, SIZE size,
                            const std::string& caption)
 {
+    EXPECT_TRUE(registerProgramsFaces()) << testing::builtTrevnik() << " carries no faces";
     const HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
     const HDC dc = CreateCompatibleDC(screen);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -200,22 +201,41 @@ TEST_F(ResourcesTest, manifest_asksForCommonControlsSixAndPerMonitorDpiButNoCode
     EXPECT_EQ(manifest.find("<activeCodePage"), std::string::npos);
 }
 
-// Under Wine the host's own copies of these faces are installed, so the
-// toolkit never needs to register them there; what it would register on
-// Windows must still be fonts that GDI takes.
-TEST_F(ResourcesTest, standInFonts_areFontsThatGdiRegistersForTheProcess)
+// The program's own faces, which it registers wherever the named face is
+// missing: fonts that GDI takes, each a face of the family the layouts' fonts
+// are mapped to.
+TEST_F(ResourcesTest, ownFaces_areFontsThatGdiRegistersForTheProcessUnderTheirOwnNames)
 {
-    for (const wchar_t* name :
-         {L"QUICKSAND_BOLD", L"LIBERATION_SANS_NARROW", L"LIBERATION_SANS_NARROW_BOLD", L"LIBERATION_SANS"}) {
-        std::string font = resource(name, MAKEINTRESOURCEW(TREVNIK_FONT_TYPE));
-        ASSERT_GT(font.size(), 10000u) << utf8FromWide(name);
-        EXPECT_EQ(font.substr(0, 4), std::string("\0\1\0\0", 4)) << utf8FromWide(name);
+    const struct {
+        const wchar_t* resource;
+        const wchar_t* family;
+    } faces[] = {{L"TREVNIK_ROUNDED_BOLD", L"Trevnik Rounded"},
+                 {L"TREVNIK_NARROW", L"Trevnik Narrow"},
+                 {L"TREVNIK_NARROW_BOLD", L"Trevnik Narrow"},
+                 {L"TREVNIK_SANS", L"Trevnik Sans"}};
+    for (const auto& face : faces) {
+        SCOPED_TRACE(utf8FromWide(face.resource));
+        std::string font = resource(face.resource, MAKEINTRESOURCEW(TREVNIK_FONT_TYPE));
+        ASSERT_GT(font.size(), 10000u);
+        EXPECT_EQ(font.substr(0, 4), std::string("\0\1\0\0", 4));
         DWORD installed = 0;
         HANDLE registered = AddFontMemResourceEx(font.data(), DWORD(font.size()), nullptr, &installed);
-        EXPECT_TRUE(registered) << utf8FromWide(name);
-        EXPECT_EQ(installed, 1u) << utf8FromWide(name);
-        if (registered)
-            RemoveFontMemResourceEx(registered);
+        ASSERT_TRUE(registered);
+        EXPECT_EQ(installed, 1u);
+        LOGFONTW asked{};
+        asked.lfHeight = -16;
+        asked.lfCharSet = ANSI_CHARSET;
+        std::wcsncpy(asked.lfFaceName, face.family, LF_FACESIZE - 1);
+        const HFONT made = CreateFontIndirectW(&asked);
+        const HDC dc = CreateCompatibleDC(nullptr);
+        const HGDIOBJ previous = SelectObject(dc, made);
+        wchar_t drawn[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, drawn);
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        DeleteObject(made);
+        EXPECT_EQ(utf8FromWide(drawn), utf8FromWide(face.family));
+        RemoveFontMemResourceEx(registered);
     }
 }
 

@@ -1,0 +1,48 @@
+# The program's own faces, which stand in for the Windows fonts the layouts
+# name (ui/Faces.cpp names them): each made at build time from a font file
+# of Debian's fonts-quicksand, fonts-liberation or fonts-liberation2 by
+# assets/fonts/make_face.py, with only the characters the program shows.
+# A start then reads about 200 kB of faces instead of 460 kB of font files,
+# and the shaper copies small tables instead of whole ones.
+
+set(TREVNIK_FACE_SOURCES
+    "TrevnikRounded-Bold.ttf|quicksand/Quicksand-Bold.ttf|Trevnik Rounded|Bold"
+    "TrevnikNarrow-Regular.ttf|liberation/LiberationSansNarrow-Regular.ttf|Trevnik Narrow|Regular"
+    "TrevnikNarrow-Bold.ttf|liberation/LiberationSansNarrow-Bold.ttf|Trevnik Narrow|Bold"
+    "TrevnikSans-Regular.ttf|liberation2/LiberationSans-Regular.ttf|Trevnik Sans|Regular")
+
+# Makes the faces in `dir` and sets `out_var` to their files.
+function(trevnik_make_faces dir out_var)
+    find_program(TREVNIK_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+    find_program(TREVNIK_PYTHON NAMES python3 REQUIRED)
+    execute_process(COMMAND ${TREVNIK_PYTHON} -c "import fontTools.subset"
+                    RESULT_VARIABLE no_font_tools OUTPUT_QUIET ERROR_QUIET)
+    if(no_font_tools)
+        message(FATAL_ERROR "${TREVNIK_PYTHON} cannot import fontTools: tools/install-deps.sh installs python3-fonttools")
+    endif()
+    set(script ${PROJECT_SOURCE_DIR}/assets/fonts/make_face.py)
+    # Every text the program can show in these faces.
+    file(GLOB catalogs ${PROJECT_SOURCE_DIR}/po/*.po)
+    set(texts ${catalogs} ${PROJECT_SOURCE_DIR}/po/trevnik.pot)
+    set(made)
+    foreach(entry ${TREVNIK_FACE_SOURCES})
+        string(REPLACE "|" ";" fields "${entry}")
+        list(GET fields 0 name)
+        list(GET fields 1 source)
+        list(GET fields 2 family)
+        list(GET fields 3 style)
+        set(source /usr/share/fonts/truetype/${source})
+        if(NOT EXISTS ${source})
+            message(FATAL_ERROR "${source} is missing: tools/install-deps.sh installs it")
+        endif()
+        add_custom_command(OUTPUT ${dir}/${name}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+            COMMAND ${TREVNIK_PYTHON} ${script} ${source} ${dir}/${name} ${family} ${style}
+                    "--text=${TREVNIK_COPYRIGHT_HOLDER}" "--text=${TREVNIK_MAKER_WEB}"
+                    "--text=${TREVNIK_MAKER_EMAIL}" ${texts}
+            DEPENDS ${script} ${source} ${texts}
+            VERBATIM)
+        list(APPEND made ${dir}/${name})
+    endforeach()
+    set(${out_var} ${made} PARENT_SCOPE)
+endfunction()
