@@ -1,15 +1,20 @@
 # The program's own faces, which stand in for the Windows fonts the layouts
 # name (ui/Faces.cpp names them): each made at build time from a font file
 # of Debian's fonts-quicksand, fonts-liberation or fonts-liberation2 by
-# assets/fonts/make_face.py, with only the characters the program shows.
-# A start then reads about 200 kB of faces instead of 460 kB of font files,
-# and the shaper copies small tables instead of whole ones.
-
+# assets/fonts/make_face.py, with only the characters the program shows in
+# it. A start then reads about 130 kB of faces instead of 460 kB of font
+# files, and the shaper copies small tables instead of whole ones.
+#
+# What each face shows, beyond printable ASCII: "typed", the catalogs'
+# texts and what a child types into the answer box, Latin-1; "catalogs",
+# the catalogs' texts; "settings", the copyright line and the maker's
+# addresses; "numbers", the counts and scores. The main window's tests
+# check every text of every language against the face that draws it.
 set(TREVNIK_FACE_SOURCES
-    "TrevnikRounded-Bold.ttf|quicksand/Quicksand-Bold.ttf|Trevnik Rounded|Bold"
-    "TrevnikNarrow-Regular.ttf|liberation/LiberationSansNarrow-Regular.ttf|Trevnik Narrow|Regular"
-    "TrevnikNarrow-Bold.ttf|liberation/LiberationSansNarrow-Bold.ttf|Trevnik Narrow|Bold"
-    "TrevnikSans-Regular.ttf|liberation2/LiberationSans-Regular.ttf|Trevnik Sans|Regular")
+    "TrevnikRounded-Bold.ttf|quicksand/Quicksand-Bold.ttf|Trevnik Rounded|Bold|typed"
+    "TrevnikNarrow-Regular.ttf|liberation/LiberationSansNarrow-Regular.ttf|Trevnik Narrow|Regular|settings"
+    "TrevnikNarrow-Bold.ttf|liberation/LiberationSansNarrow-Bold.ttf|Trevnik Narrow|Bold|numbers"
+    "TrevnikSans-Regular.ttf|liberation2/LiberationSans-Regular.ttf|Trevnik Sans|Regular|catalogs")
 
 # Makes the faces in `dir` and sets `out_var` to their files.
 function(trevnik_make_faces dir out_var)
@@ -21,9 +26,8 @@ function(trevnik_make_faces dir out_var)
         message(FATAL_ERROR "${TREVNIK_PYTHON} cannot import fontTools: tools/install-deps.sh installs python3-fonttools")
     endif()
     set(script ${PROJECT_SOURCE_DIR}/assets/fonts/make_face.py)
-    # Every text the program can show in these faces.
     file(GLOB catalogs ${PROJECT_SOURCE_DIR}/po/*.po)
-    set(texts ${catalogs} ${PROJECT_SOURCE_DIR}/po/trevnik.pot)
+    list(APPEND catalogs ${PROJECT_SOURCE_DIR}/po/trevnik.pot)
     set(made)
     foreach(entry ${TREVNIK_FACE_SOURCES})
         string(REPLACE "|" ";" fields "${entry}")
@@ -31,6 +35,18 @@ function(trevnik_make_faces dir out_var)
         list(GET fields 1 source)
         list(GET fields 2 family)
         list(GET fields 3 style)
+        list(GET fields 4 shows)
+        if(shows STREQUAL "typed")
+            set(texts --typed ${catalogs})
+        elseif(shows STREQUAL "catalogs")
+            set(texts ${catalogs})
+        elseif(shows STREQUAL "settings")
+            # The copyright sign and the holder, as the game writes the line.
+            set(texts "--text=© ${TREVNIK_COPYRIGHT_HOLDER}" "--text=${TREVNIK_MAKER_WEB}"
+                      "--text=${TREVNIK_MAKER_EMAIL}")
+        else()
+            set(texts)
+        endif()
         set(source /usr/share/fonts/truetype/${source})
         if(NOT EXISTS ${source})
             message(FATAL_ERROR "${source} is missing: tools/install-deps.sh installs it")
@@ -38,9 +54,8 @@ function(trevnik_make_faces dir out_var)
         add_custom_command(OUTPUT ${dir}/${name}
             COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
             COMMAND ${TREVNIK_PYTHON} ${script} ${source} ${dir}/${name} ${family} ${style}
-                    "--text=${TREVNIK_COPYRIGHT_HOLDER}" "--text=${TREVNIK_MAKER_WEB}"
-                    "--text=${TREVNIK_MAKER_EMAIL}" ${texts}
-            DEPENDS ${script} ${source} ${texts}
+                    ${texts}
+            DEPENDS ${script} ${source} ${catalogs}
             VERBATIM)
         list(APPEND made ${dir}/${name})
     endforeach()

@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Makes one of the program's own faces from a freely licensed font file.
 
-The face keeps only the characters the program can show: printable ASCII
-and Latin-1, which covers what a child types, and every character of the
-texts given (the catalogs, the maker's name and addresses). Outlines, hints,
+The face keeps only the characters the program can show in it: printable
+ASCII, every character of the texts given (the catalogs, or the maker's name
+and addresses), and with --typed Latin-1 too, for a face that shows what a
+child types. Outlines, hints,
 metrics and kerning of those characters are kept as they are, so the text
 looks exactly as it does in the full font; the rest of the file, which a
 start would read and the shaper would copy, is left out. The face gets a
 family name of its own: the licences reserve the original names for the
 original fonts, and a name of its own never clashes with an installed font.
 
-Usage: make_face.py SOURCE OUTPUT FAMILY STYLE [--text TEXT] [TEXT_FILE ...]
+Usage: make_face.py SOURCE OUTPUT FAMILY STYLE [--typed] [--text TEXT] [TEXT_FILE ...]
 """
 
 import argparse
@@ -20,15 +21,16 @@ import sys
 from fontTools import subset
 from fontTools.ttLib import TTFont
 
-ALWAYS = set(range(0x20, 0x7F)) | set(range(0xA0, 0x100))
+ASCII = set(range(0x20, 0x7F))
+LATIN1 = set(range(0xA0, 0x100))
 
 # The names that say which font this is; the copyright, licence and
 # trademark notices (0, 7, 13, 14) stay as the original has them.
 FAMILY, STYLE, UNIQUE, FULL, POSTSCRIPT, TYPO_FAMILY, TYPO_STYLE = 1, 2, 3, 4, 6, 16, 17
 
 
-def characters(texts):
-    wanted = set(ALWAYS)
+def characters(texts, typed):
+    wanted = ASCII | LATIN1 if typed else set(ASCII)
     for text in texts:
         wanted.update(ord(c) for c in text if ord(c) >= 0x20)
     return wanted
@@ -50,7 +52,7 @@ def rename(font, family, style):
             record.string = names[record.nameID]
 
 
-def make_face(source, output, family, style, texts):
+def make_face(source, output, family, style, texts, typed=False):
     options = subset.Options()
     options.hinting = True
     options.layout_features = ["*"]
@@ -67,7 +69,7 @@ def make_face(source, output, family, style, texts):
     logging.getLogger("fontTools.subset").setLevel(logging.ERROR)
     font = TTFont(source)
     subsetter = subset.Subsetter(options)
-    subsetter.populate(unicodes=characters(texts))
+    subsetter.populate(unicodes=characters(texts, typed))
     subsetter.subset(font)
     rename(font, family, style)
     font.save(output)
@@ -79,6 +81,7 @@ def main():
     parser.add_argument("output")
     parser.add_argument("family")
     parser.add_argument("style")
+    parser.add_argument("--typed", action="store_true")
     parser.add_argument("--text", action="append", default=[])
     parser.add_argument("text_files", nargs="*")
     args = parser.parse_intermixed_args()
@@ -86,7 +89,7 @@ def main():
     for name in args.text_files:
         with open(name, encoding="utf-8") as f:
             texts.append(f.read())
-    make_face(args.source, args.output, args.family, args.style, texts)
+    make_face(args.source, args.output, args.family, args.style, texts, args.typed)
     return 0
 
 
