@@ -41,11 +41,11 @@ QtToolkit::QtToolkit() : m_screenReaderArrival(std::make_unique<ScreenReaderArri
     // Consulted before Qt's own, and only for widgets that ask for a role.
     QAccessible::installFactory(accessibleWithRole);
     QAccessible::installActivationObserver(m_screenReaderArrival.get());
+    registerFaces();
     // The toolkit's own font, for what the layouts leave to it, such as the
     // "Close" button: the Arial stand-in at 12 points. Every text box lays out
     // its empty text in this font before it gets its own, so a font that the
     // main window uses anyway spares loading and matching one more at start-up.
-    registerFaces();
     QApplication::setFont(messageFont());
 }
 
