@@ -265,8 +265,14 @@ TEST_F(LayoutTest, controls_areTheSystemsOwnWindowsAtTheirPlaces)
         switch (c.kind) {
         case ControlKind::Label: {
             EXPECT_EQ(_wcsicmp(kind.c_str(), L"Static"), 0);
-            EXPECT_TRUE(style & SS_NOPREFIX);
             EXPECT_TRUE(style & SS_NOTIFY);
+            EXPECT_FALSE(style & WS_TABSTOP);
+            // A heading draws its caption and its underline itself.
+            if (c.font && c.font->underline) {
+                EXPECT_EQ(style & SS_TYPEMASK, SS_OWNERDRAW);
+                break;
+            }
+            EXPECT_TRUE(style & SS_NOPREFIX);
             const LONG_PTR align = c.alignment == Alignment::Right    ? SS_RIGHT
                                    : c.alignment == Alignment::Centre ? SS_CENTER
                                                                       : SS_LEFT;
@@ -345,6 +351,45 @@ TEST_F(LayoutTest, rightAlignedCaption_keepsTheWidthOfItsTrailingBlank)
     const SIZE blank = captionExtent(widget("LblRight"), 1000, L"x x");
     const SIZE letters = captionExtent(widget("LblRight"), 1000, L"xx");
     EXPECT_GE(r.right - 1 - inkRight, blank.cx - letters.cx - 1);
+}
+
+// The underline a heading draws over its plain font is the one that the
+// underlined font gives its caption, pixel for pixel, at every DPI the
+// tests run at.
+TEST_F(LayoutTest, underlinedCaption_showsWhatTheUnderlinedFontDraws)
+{
+    const Capture shot = partOf(captureOwnWindow(form->window()), place("LblHeading"));
+    ASSERT_GT(shot.width, 0);
+    const auto& heading = dynamic_cast<ui::win32::Win32Control&>(form->control("LblHeading"));
+    LOGFONTW asked{};
+    ASSERT_EQ(GetObjectW(fontOf(widget("LblHeading")), sizeof asked, &asked), int(sizeof asked));
+    asked.lfUnderline = TRUE;
+    const ui::win32::UniqueFont underlined(CreateFontIndirectW(&asked));
+
+    const ui::win32::WindowDc screen(nullptr);
+    const ui::win32::UniqueDc dc(CreateCompatibleDC(screen.get()));
+    const BITMAPINFO info = ui::win32::topDownRgb32(shot.width, shot.height);
+    void* bits = nullptr;
+    const ui::win32::UniqueBitmap bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ASSERT_NE(bits, nullptr);
+    const HGDIOBJ oldBitmap = SelectObject(dc.get(), bitmap.get());
+    const HGDIOBJ oldFont = SelectObject(dc.get(), underlined.get());
+    RECT box{0, 0, shot.width, shot.height};
+    const ui::win32::UniqueBrush back(CreateSolidBrush(heading.backColour()));
+    FillRect(dc.get(), &box, back.get());
+    SetTextColor(dc.get(), heading.foreColour());
+    SetBkColor(dc.get(), heading.backColour());
+    DrawTextW(dc.get(), L"Score", -1, &box, DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX | DT_CENTER);
+    GdiFlush();
+    int differing = 0;
+    const auto* drawn = static_cast<const std::uint32_t*>(bits);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x)
+            differing += (drawn[y * shot.width + x] & 0xFFFFFF) != shot.at(x, y) ? 1 : 0;
+    }
+    SelectObject(dc.get(), oldFont);
+    SelectObject(dc.get(), oldBitmap);
+    EXPECT_EQ(differing, 0) << "of " << shot.width * shot.height << " pixels at " << dpi << " dpi";
 }
 
 TEST_F(LayoutTest, colours_fillTheFormAndEachControl_andLinesLieAboveLabels)
@@ -444,7 +489,9 @@ TEST_F(LayoutTest, fonts_areTheLayoutsOrTheirStandIns_atThePointSizeForTheDpi)
         ASSERT_EQ(GetObjectW(font, sizeof asked, &asked), int(sizeof asked));
         EXPECT_EQ(asked.lfHeight, -MulDiv(int(std::lround(c.font->points * 100)), int(dpi), 7200));
         EXPECT_EQ(asked.lfCharSet, ANSI_CHARSET);
-        EXPECT_EQ(asked.lfUnderline != 0, c.font->underline);
+        // A label draws its underline itself, over the plain font.
+        const bool underlined = c.font->underline && c.kind != ControlKind::Label;
+        EXPECT_EQ(asked.lfUnderline != 0, underlined);
 
         const Realised got = realised(font);
         const StandIn* standIn = nullptr;
@@ -460,11 +507,13 @@ TEST_F(LayoutTest, fonts_areTheLayoutsOrTheirStandIns_atThePointSizeForTheDpi)
             EXPECT_EQ(got.face, standIn->face);
             EXPECT_EQ(got.weight >= FW_BOLD, c.font->bold || standIn->bold);
         }
-        EXPECT_EQ(got.metrics.tmUnderlined != 0, c.font->underline);
+        EXPECT_EQ(got.metrics.tmUnderlined != 0, underlined);
     }
-    // One font object for each distinct font, shared.
+    // One font object for each distinct font, shared; a heading has the
+    // plain font of its size.
     EXPECT_EQ(fontOf(widget("CmdFlat")), fontOf(widget("LblRight")));
-    EXPECT_NE(fontOf(widget("LblRight")), fontOf(widget("LblHeading")));
+    EXPECT_EQ(fontOf(widget("LblRight")), fontOf(widget("LblHeading")));
+    EXPECT_NE(fontOf(widget("LblRight")), fontOf(widget("LblAmp")));
     // The toolkit's own font, for what the layout leaves to it, is the
     // "Sponsored by" caption's: Arial or its stand-in at 12 points.
     const Realised own = realised(fontOf(widget("CmdPush")));

@@ -77,6 +77,14 @@ bool saysOtherThanItShows(const ui::ControlSpec& spec)
     return spec.kind == ui::ControlKind::Label && (spec.accessible.status || !spec.accessible.spoken.empty());
 }
 
+// A label in an underlined font draws the underline itself, over the plain
+// font that its size's other labels use anyway: under Wine each underlined
+// font is its face opened once more, with a copy of its tables.
+bool underlinesItself(const ui::ControlSpec& spec)
+{
+    return spec.kind == ui::ControlKind::Label && spec.font && spec.font->underline;
+}
+
 ChildClass childClass(const ui::ControlSpec& spec)
 {
     // Siblings clip each other, so that a line stays above the label it
@@ -84,7 +92,7 @@ ChildClass childClass(const ui::ControlSpec& spec)
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     switch (spec.kind) {
     case ui::ControlKind::Label:
-        if (saysOtherThanItShows(spec))
+        if (saysOtherThanItShows(spec) || underlinesItself(spec))
             return {L"STATIC", child | SS_OWNERDRAW | SS_NOTIFY};
         return {L"STATIC", child | SS_NOPREFIX | SS_NOTIFY | labelAlignment(spec.alignment)};
     case ui::ControlKind::Button:
@@ -141,6 +149,11 @@ Win32Control::Win32Control(const ui::ControlSpec& spec, ui::Colour formBack, Too
 bool Win32Control::drawsOwnCaption() const
 {
     return saysOtherThanItShows(m_spec);
+}
+
+bool Win32Control::drawsOwnUnderline() const
+{
+    return underlinesItself(m_spec);
 }
 
 void Win32Control::updateWindowText()
@@ -206,7 +219,7 @@ void Win32Control::setText(std::string_view text)
     if (!m_window)
         return;
     SetWindowTextW(m_window, m_windowText.c_str());
-    if (kind() == ui::ControlKind::Button || drawsOwnCaption())
+    if (kind() == ui::ControlKind::Button || drawsOwnCaption() || drawsOwnUnderline())
         InvalidateRect(m_window, nullptr, FALSE);
 }
 
@@ -258,6 +271,12 @@ RECT Win32Control::place() const
 
 void Win32Control::chooseFont()
 {
+    if (drawsOwnUnderline()) {
+        ui::Font plain = *m_spec.font;
+        plain.underline = false;
+        m_font = m_resources.font(plain, m_dpi);
+        return;
+    }
     switch (kind()) {
     case ui::ControlKind::Label:
     case ui::ControlKind::Button:

@@ -79,6 +79,9 @@ private:
     // A label whose window text, which screen readers read, is not what it
     // shows: it draws its caption itself.
     bool drawsOwnCaption() const;
+    // A label in an underlined font: its window has the plain font, and it
+    // draws the underline as the font would.
+    bool drawsOwnUnderline() const;
     void updateWindowText();
     static LRESULT CALLBACK textBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT typed(WPARAM character, LPARAM lParam);

@@ -6,12 +6,47 @@
 #include "ui/win32/Win32Dpi.h"
 #include "ui/win32/Win32Resources.h"
 
+#include <algorithm>
+
 #include <uxtheme.h>
 #include <vssym32.h>
 
 namespace trevnik::ui::win32 {
 
 namespace {
+
+// Whether DrawTextW lays the text out on one line in `box`, in the font
+// selected into the DC.
+bool onOneLine(HDC dc, const RECT& box, const std::wstring& text, UINT format)
+{
+    RECT measured = box;
+    DrawTextW(dc, text.c_str(), -1, &measured, format | DT_CALCRECT);
+    TEXTMETRICW metrics{};
+    return GetTextMetricsW(dc, &metrics) && measured.bottom - measured.top <= metrics.tmHeight;
+}
+
+// The underline that the font selected into the DC would give a text that
+// DrawTextW lays out on one line at the top of `box`: the face's underline
+// metrics below the baseline, under the text's whole advance.
+void drawUnderline(HDC dc, const RECT& box, const std::wstring& text, UINT format, HBRUSH brush)
+{
+    TEXTMETRICW metrics{};
+    OUTLINETEXTMETRICW outline{};
+    outline.otmSize = sizeof outline;
+    if (!GetTextMetricsW(dc, &metrics) || !GetOutlineTextMetricsW(dc, sizeof outline, &outline))
+        return;
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+    LONG left = box.left;
+    if (format & DT_RIGHT)
+        left = box.right - extent.cx;
+    else if (format & DT_CENTER)
+        left = box.left + (box.right - box.left - extent.cx) / 2;
+    const LONG thickness = std::max<LONG>(1, LONG(outline.otmsUnderscoreSize));
+    const LONG top = box.top + metrics.tmAscent - outline.otmsUnderscorePosition - thickness / 2;
+    const RECT line{left, top, left + extent.cx, top + thickness};
+    FillRect(dc, &line, brush);
+}
 
 COLORREF darker(COLORREF colour)
 {
@@ -159,7 +194,7 @@ void Win32Control::draw(const DRAWITEMSTRUCT& item) const
         drawFlatButton(item);
     else if (kind() == ui::ControlKind::Picture)
         drawPicture(item);
-    else if (drawsOwnCaption())
+    else if (drawsOwnCaption() || drawsOwnUnderline())
         drawLabel(item.hDC, item.rcItem);
 }
 
@@ -187,7 +222,15 @@ void Win32Control::drawLabel(HDC dc, const RECT& client) const
     }
     const SelectGuard font(dc, m_font);
     RECT box = client;
+    if (drawsOwnUnderline() && !onOneLine(dc, client, m_shownCaption, format)) {
+        // More lines: the underlined font itself.
+        const SelectGuard underlined(dc, m_resources.font(*m_spec.font, m_dpi));
+        DrawTextW(dc, m_shownCaption.c_str(), -1, &box, format);
+        return;
+    }
     DrawTextW(dc, m_shownCaption.c_str(), -1, &box, format);
+    if (drawsOwnUnderline())
+        drawUnderline(dc, client, m_shownCaption, format, m_resources.brush(foreColour()));
 }
 
 // What an empty EDIT of the control's style draws without the focus: its
