@@ -16,10 +16,12 @@ set(TREVNIK_FACE_SOURCES
     "TrevnikNarrow-Bold.ttf|liberation/LiberationSansNarrow-Bold.ttf|Trevnik Narrow|Bold|numbers"
     "TrevnikSans-Regular.ttf|liberation2/LiberationSans-Regular.ttf|Trevnik Sans|Regular|catalogs")
 
+# The build's Python, Debian's first, whose packages the build scripts use.
+find_program(TREVNIK_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(TREVNIK_PYTHON NAMES python3 REQUIRED)
+
 # Makes the faces in `dir` and sets `out_var` to their files.
 function(trevnik_make_faces dir out_var)
-    find_program(TREVNIK_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
-    find_program(TREVNIK_PYTHON NAMES python3 REQUIRED)
     execute_process(COMMAND ${TREVNIK_PYTHON} -c "import fontTools.subset"
                     RESULT_VARIABLE no_font_tools OUTPUT_QUIET ERROR_QUIET)
     if(no_font_tools)

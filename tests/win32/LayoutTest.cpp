@@ -366,29 +366,14 @@ TEST_F(LayoutTest, underlinedCaption_showsWhatTheUnderlinedFontDraws)
     asked.lfUnderline = TRUE;
     const ui::win32::UniqueFont underlined(CreateFontIndirectW(&asked));
 
-    const ui::win32::WindowDc screen(nullptr);
-    const ui::win32::UniqueDc dc(CreateCompatibleDC(screen.get()));
-    const BITMAPINFO info = ui::win32::topDownRgb32(shot.width, shot.height);
-    void* bits = nullptr;
-    const ui::win32::UniqueBitmap bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    ASSERT_NE(bits, nullptr);
-    const HGDIOBJ oldBitmap = SelectObject(dc.get(), bitmap.get());
-    const HGDIOBJ oldFont = SelectObject(dc.get(), underlined.get());
-    RECT box{0, 0, shot.width, shot.height};
-    const ui::win32::UniqueBrush back(CreateSolidBrush(heading.backColour()));
-    FillRect(dc.get(), &box, back.get());
-    SetTextColor(dc.get(), heading.foreColour());
-    SetBkColor(dc.get(), heading.backColour());
-    DrawTextW(dc.get(), L"Score", -1, &box, DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX | DT_CENTER);
-    GdiFlush();
+    const Capture drawn = testing::drawnText(ui::win32::shownCaption(heading.text()), underlined.get(),
+                                             heading.foreColour(), heading.backColour(), {shot.width, shot.height},
+                                             DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX | DT_CENTER);
     int differing = 0;
-    const auto* drawn = static_cast<const std::uint32_t*>(bits);
     for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x)
-            differing += (drawn[y * shot.width + x] & 0xFFFFFF) != shot.at(x, y) ? 1 : 0;
+            differing += drawn.at(x, y) != shot.at(x, y) ? 1 : 0;
     }
-    SelectObject(dc.get(), oldFont);
-    SelectObject(dc.get(), oldBitmap);
     EXPECT_EQ(differing, 0) << "of " << shot.width * shot.height << " pixels at " << dpi << " dpi";
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 namespace trevnik::testing {
 namespace {
@@ -142,6 +143,35 @@ Capture captureClientArea(HWND window)
     for (std::uint32_t& pixel : capture.pixels)
         pixel &= 0x00FFFFFF;
     return capture;
+}
+
+Capture drawnText(const std::wstring& text, HFONT font, COLORREF fore, COLORREF back, SIZE size, UINT format)
+{
+    const std::unique_ptr<std::remove_pointer_t<HDC>, DcRelease> screen(GetDC(nullptr));
+    const std::unique_ptr<std::remove_pointer_t<HDC>, DcDelete> dc(CreateCompatibleDC(screen.get()));
+    const BITMAPINFO info = ui::win32::topDownRgb32(size.cx, size.cy);
+    void* bits = nullptr;
+    const std::unique_ptr<std::remove_pointer_t<HBITMAP>, ObjectDelete> bitmap(
+        CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bits)
+        throw std::runtime_error("no bitmap to draw a text into");
+    const std::unique_ptr<std::remove_pointer_t<HBRUSH>, ObjectDelete> brush(CreateSolidBrush(back));
+    const ui::win32::SelectGuard withBitmap(dc.get(), bitmap.get());
+    const ui::win32::SelectGuard withFont(dc.get(), font);
+    RECT box{0, 0, size.cx, size.cy};
+    FillRect(dc.get(), &box, brush.get());
+    SetTextColor(dc.get(), fore);
+    SetBkColor(dc.get(), back);
+    DrawTextW(dc.get(), text.c_str(), -1, &box, format);
+    GdiFlush();
+    Capture drawn;
+    drawn.width = size.cx;
+    drawn.height = size.cy;
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    drawn.pixels.assign(pixels, pixels + std::size_t(size.cx) * std::size_t(size.cy));
+    for (std::uint32_t& pixel : drawn.pixels)
+        pixel &= 0x00FFFFFF;
+    return drawn;
 }
 
 void writePng(const Capture& capture, const std::string& path)

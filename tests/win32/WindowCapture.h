@@ -27,6 +27,11 @@ struct Capture {
 // not covered. Throws when the area is empty or off the screen.
 Capture captureClientArea(HWND window);
 
+// What DrawTextW draws of `text` in `font` and the colours, in a box of
+// `size` filled with the back colour first: the reference a control's
+// pixels are compared with.
+Capture drawnText(const std::wstring& text, HFONT font, COLORREF fore, COLORREF back, SIZE size, UINT format);
+
 // An RGB PNG of the capture, its image data in stored (uncompressed) deflate
 // blocks. Throws when the file cannot be written.
 void writePng(const Capture& capture, const std::string& path);

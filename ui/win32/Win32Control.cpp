@@ -85,6 +85,11 @@ bool underlinesItself(const ui::ControlSpec& spec)
     return spec.kind == ui::ControlKind::Label && spec.font && spec.font->underline;
 }
 
+bool ownerDrawnLabel(const ui::ControlSpec& spec)
+{
+    return saysOtherThanItShows(spec) || underlinesItself(spec);
+}
+
 ChildClass childClass(const ui::ControlSpec& spec)
 {
     // Siblings clip each other, so that a line stays above the label it
@@ -92,7 +97,7 @@ ChildClass childClass(const ui::ControlSpec& spec)
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     switch (spec.kind) {
     case ui::ControlKind::Label:
-        if (saysOtherThanItShows(spec) || underlinesItself(spec))
+        if (ownerDrawnLabel(spec))
             return {L"STATIC", child | SS_OWNERDRAW | SS_NOTIFY};
         return {L"STATIC", child | SS_NOPREFIX | SS_NOTIFY | labelAlignment(spec.alignment)};
     case ui::ControlKind::Button:
@@ -154,6 +159,11 @@ bool Win32Control::drawsOwnCaption() const
 bool Win32Control::drawsOwnUnderline() const
 {
     return underlinesItself(m_spec);
+}
+
+bool Win32Control::isOwnerDrawnLabel() const
+{
+    return ownerDrawnLabel(m_spec);
 }
 
 void Win32Control::updateWindowText()
@@ -219,7 +229,7 @@ void Win32Control::setText(std::string_view text)
     if (!m_window)
         return;
     SetWindowTextW(m_window, m_windowText.c_str());
-    if (kind() == ui::ControlKind::Button || drawsOwnCaption() || drawsOwnUnderline())
+    if (kind() == ui::ControlKind::Button || isOwnerDrawnLabel())
         InvalidateRect(m_window, nullptr, FALSE);
 }
 

@@ -82,6 +82,8 @@ private:
     // A label in an underlined font: its window has the plain font, and it
     // draws the underline as the font would.
     bool drawsOwnUnderline() const;
+    // Either of those: a label that paints itself in WM_DRAWITEM.
+    bool isOwnerDrawnLabel() const;
     void updateWindowText();
     static LRESULT CALLBACK textBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT typed(WPARAM character, LPARAM lParam);

@@ -7,6 +7,7 @@
 #include "ui/win32/Win32Resources.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <uxtheme.h>
 #include <vssym32.h>
@@ -15,26 +16,21 @@ namespace trevnik::ui::win32 {
 
 namespace {
 
-// Whether DrawTextW lays the text out on one line in `box`, in the font
-// selected into the DC.
-bool onOneLine(HDC dc, const RECT& box, const std::wstring& text, UINT format)
-{
-    RECT measured = box;
-    DrawTextW(dc, text.c_str(), -1, &measured, format | DT_CALCRECT);
-    TEXTMETRICW metrics{};
-    return GetTextMetricsW(dc, &metrics) && measured.bottom - measured.top <= metrics.tmHeight;
-}
-
-// The underline that the font selected into the DC would give a text that
-// DrawTextW lays out on one line at the top of `box`: the face's underline
-// metrics below the baseline, under the text's whole advance.
-void drawUnderline(HDC dc, const RECT& box, const std::wstring& text, UINT format, HBRUSH brush)
+// The underline that the font selected into the DC would give the text as
+// DrawTextW lays it out at the top of `box`: the face's underline metrics
+// below the baseline, under the text's whole advance. None for a text of
+// more lines than one.
+std::optional<RECT> underlineOf(HDC dc, const RECT& box, const std::wstring& text, UINT format)
 {
     TEXTMETRICW metrics{};
     OUTLINETEXTMETRICW outline{};
     outline.otmSize = sizeof outline;
     if (!GetTextMetricsW(dc, &metrics) || !GetOutlineTextMetricsW(dc, sizeof outline, &outline))
-        return;
+        return std::nullopt;
+    RECT measured = box;
+    DrawTextW(dc, text.c_str(), -1, &measured, format | DT_CALCRECT);
+    if (measured.bottom - measured.top > metrics.tmHeight)
+        return std::nullopt;
     SIZE extent{};
     GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
     LONG left = box.left;
@@ -44,8 +40,7 @@ void drawUnderline(HDC dc, const RECT& box, const std::wstring& text, UINT forma
         left = box.left + (box.right - box.left - extent.cx) / 2;
     const LONG thickness = std::max<LONG>(1, LONG(outline.otmsUnderscoreSize));
     const LONG top = box.top + metrics.tmAscent - outline.otmsUnderscorePosition - thickness / 2;
-    const RECT line{left, top, left + extent.cx, top + thickness};
-    FillRect(dc, &line, brush);
+    return RECT{left, top, left + extent.cx, top + thickness};
 }
 
 COLORREF darker(COLORREF colour)
@@ -194,7 +189,7 @@ void Win32Control::draw(const DRAWITEMSTRUCT& item) const
         drawFlatButton(item);
     else if (kind() == ui::ControlKind::Picture)
         drawPicture(item);
-    else if (drawsOwnCaption() || drawsOwnUnderline())
+    else if (isOwnerDrawnLabel())
         drawLabel(item.hDC, item.rcItem);
 }
 
@@ -221,16 +216,15 @@ void Win32Control::drawLabel(HDC dc, const RECT& client) const
         break;
     }
     const SelectGuard font(dc, m_font);
+    const std::optional<RECT> underline =
+        drawsOwnUnderline() ? underlineOf(dc, client, m_shownCaption, format) : std::nullopt;
+    // A caption of more lines is drawn in the underlined font itself.
+    const bool fontUnderlines = drawsOwnUnderline() && !underline;
+    const SelectGuard underlined(dc, fontUnderlines ? m_resources.font(*m_spec.font, m_dpi) : m_font);
     RECT box = client;
-    if (drawsOwnUnderline() && !onOneLine(dc, client, m_shownCaption, format)) {
-        // More lines: the underlined font itself.
-        const SelectGuard underlined(dc, m_resources.font(*m_spec.font, m_dpi));
-        DrawTextW(dc, m_shownCaption.c_str(), -1, &box, format);
-        return;
-    }
     DrawTextW(dc, m_shownCaption.c_str(), -1, &box, format);
-    if (drawsOwnUnderline())
-        drawUnderline(dc, client, m_shownCaption, format, m_resources.brush(foreColour()));
+    if (underline)
+        FillRect(dc, &*underline, m_resources.brush(foreColour()));
 }
 
 // What an empty EDIT of the control's style draws without the focus: its

@@ -147,40 +147,14 @@ testing::Capture drawnHere(const ui::ControlSpec& label, const ui::FormLayout& l
                            const std::string& caption)
 {
     EXPECT_TRUE(registerProgramsFaces()) << testing::builtTrevnik() << " carries no faces";
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    const HDC dc = CreateCompatibleDC(screen);
-    const BITMAPINFO info = ui::win32::topDownRgb32(size.cx, size.cy);
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const LOGFONTW logFont = fontOf(*label.font, dpi);
-    const HFONT font = CreateFontIndirectW(&logFont);
-    const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    const HGDIOBJ oldFont = SelectObject(dc, font);
+    const ui::win32::WindowDc screen(nullptr);
+    const LOGFONTW logFont = fontOf(*label.font, GetDeviceCaps(screen.get(), LOGPIXELSX));
+    const ui::win32::UniqueFont font(CreateFontIndirectW(&logFont));
     // The layouts' colours are GDI's, red in the lowest byte.
     const COLORREF back = label.back.value_or(layout.back).value;
-    const HBRUSH brush = CreateSolidBrush(back);
-    RECT box{0, 0, size.cx, size.cy};
-    FillRect(dc, &box, brush);
-    SetTextColor(dc, label.fore ? label.fore->value : GetSysColor(COLOR_BTNTEXT));
-    SetBkColor(dc, back);
-    DrawTextW(dc, testing::wideFromUtf8(caption).c_str(), -1, &box, DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
-    GdiFlush();
-    testing::Capture drawn;
-    drawn.width = size.cx;
-    drawn.height = size.cy;
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    drawn.pixels.assign(pixels, pixels + std::size_t(size.cx) * std::size_t(size.cy));
-    for (std::uint32_t& pixel : drawn.pixels)
-        pixel &= 0x00FFFFFF;
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(brush);
-    DeleteObject(font);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return drawn;
+    const COLORREF fore = label.fore ? label.fore->value : GetSysColor(COLOR_BTNTEXT);
+    return testing::drawnText(testing::wideFromUtf8(caption), font.get(), fore, back, size,
+                              DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
 }
 
 // What a label of the main window shows on the screen is `caption`, pixel
