@@ -2,6 +2,7 @@
 
 #include "ui/Faces.h"
 #include "ui/win32/ResourceIds.h"
+#include "ui/win32/Win32ImageFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -193,9 +194,13 @@ void ToolkitResources::registerFont(const wchar_t* resource)
     const ResourceBytes bytes = findResource(m_instance, resource, MAKEINTRESOURCEW(TREVNIK_FONT_TYPE));
     if (!bytes.data)
         return;
+    // The system keeps a copy of the face: read from the file, the face is
+    // held once, and the copy read is freed once registered.
+    const UniquePages read = readFromImageFile(m_instance, bytes.data, bytes.size);
+    void* const face = read ? read.get() : const_cast<unsigned char*>(bytes.data);
     DWORD installed = 0;
     // Private to this process: the fonts never show in the user's font list.
-    if (HANDLE font = AddFontMemResourceEx(const_cast<unsigned char*>(bytes.data), bytes.size, nullptr, &installed))
+    if (HANDLE font = AddFontMemResourceEx(face, bytes.size, nullptr, &installed))
         m_fontResources.emplace_back(font);
 }
 
