@@ -1,13 +1,11 @@
 #include "platform/Convert.h"
 
 #include "platform/Error.h"
+#include "platform/ExactDecimal.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
-#include <system_error>
 
 namespace trevnik::platform {
 namespace {
@@ -15,57 +13,61 @@ namespace {
 bool isBlank(char c) noexcept { return c == ' ' || c == '\t'; }
 bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
-// The grammar decides what a number is; from_chars only computes the value,
-// because on its own it would also take "inf", "nan" and other forms.
-std::optional<double> parseNumber(std::string_view text) noexcept {
+// The grammar decides what a number is, and its digits and exponent are
+// read as they are scanned.
+std::optional<double> parseNumber(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && isBlank(text[begin])) ++begin;
     while (end > begin && isBlank(text[end - 1])) --end;
 
     std::size_t pos = begin;
-    // from_chars takes a '-' but not a '+'.
     const bool negative = pos < end && text[pos] == '-';
-    if (pos < end && text[pos] == '+') begin = ++pos;
-    else if (negative) ++pos;
+    if (pos < end && (text[pos] == '+' || text[pos] == '-')) ++pos;
     const std::size_t digitsBegin = pos;
 
-    std::size_t digits = 0;
+    std::string digits;
+    long long afterPoint = 0;
     bool point = false;
     for (; pos < end; ++pos) {
-        if (isDigit(text[pos])) ++digits;
-        else if (text[pos] == '.' && !point) point = true;
-        else break;
+        if (isDigit(text[pos])) {
+            digits += text[pos];
+            if (point) ++afterPoint;
+        } else if (text[pos] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
     }
-    if (digits == 0) return std::nullopt;
+    if (digits.empty()) return std::nullopt;
 
+    // Far beyond what any count of digits brings back into range, so that a
+    // long exponent cannot overflow.
+    constexpr long long kExponentLimit = 1000000000000000LL;
+    long long exponent = 0;
     if (pos < end && (text[pos] == 'e' || text[pos] == 'E')) {
         ++pos;
+        const bool negativeExponent = pos < end && text[pos] == '-';
         if (pos < end && (text[pos] == '+' || text[pos] == '-')) ++pos;
         std::size_t exponentDigits = 0;
         while (pos < end && isDigit(text[pos])) {
+            exponent = std::min(exponent * 10 + (text[pos] - '0'), kExponentLimit);
             ++pos;
             ++exponentDigits;
         }
         if (exponentDigits == 0) return std::nullopt;
+        if (negativeExponent) exponent = -exponent;
     }
     if (pos != end) return std::nullopt;
 
     // Digits alone, as every count in the score file and every answer are:
-    // exact in a double when short, and read here without the library's
-    // general parser, whose pages a start would otherwise touch.
-    if (end - digitsBegin == digits && digits <= 15) {
+    // exact in a double when short.
+    if (end - digitsBegin == digits.size() && digits.size() <= 15) {
         double value = 0;
-        for (std::size_t i = digitsBegin; i < end; ++i) value = value * 10 + (text[i] - '0');
+        for (char digit : digits) value = value * 10 + (digit - '0');
         return negative ? -value : value;
     }
-
-    double value = 0;
-    const char* first = text.data() + begin;
-    const char* last = text.data() + end;
-    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ec != std::errc() || ptr != last || !std::isfinite(value)) return std::nullopt;
-    return value;
+    return decimalToDouble(digits, exponent - afterPoint, negative);
 }
 
 // A pasted text can be huge; the message quotes only its start, cut on a
@@ -86,35 +88,18 @@ double textToNumber(std::string_view text) {
                 "Type mismatch: '" + quoted(text) + "' is not a number");
 }
 
-bool isNumeric(std::string_view text) noexcept { return parseNumber(text).has_value(); }
+bool isNumeric(std::string_view text) { return parseNumber(text).has_value(); }
 
 namespace {
 
-// A finite, non-zero double's shortest decimal digits that read back to it,
-// and the power of ten of the first. printf rounds correctly; its decimal
-// point belongs to the locale, so only its digits and exponent are taken.
-// Not std::to_chars: that would link in 170 kB of tables and code, which the
-// program would carry for texts it almost never writes.
-struct Shortest {
-    std::string digits;
-    int exponent = 0;
-};
-
-Shortest shortestDigits(double value) {
-    Shortest best;
+// A finite, non-zero double's shortest decimal digits that read back to it:
+// its nearest in one significant digit, in two, and so on.
+Decimal shortestDigits(double value) {
+    const double magnitude = std::fabs(value);
+    Decimal best;
     for (int precision = 1; precision <= 17; ++precision) {
-        char printed[64];
-        std::snprintf(printed, sizeof printed, "%.*e", precision - 1, std::fabs(value));
-        std::string digits;
-        const char* p = printed;
-        for (; *p && *p != 'e'; ++p)
-            if (isDigit(*p)) digits += *p;
-        const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
-        const std::string plain = digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exponent);
-        double back = 0;
-        std::from_chars(plain.data(), plain.data() + plain.size(), back);
-        best = {digits, exponent};
-        if (back == std::fabs(value)) break;
+        best = decimalDigits(magnitude, precision);
+        if (decimalToDouble(best.digits, best.exponent - (precision - 1), false) == magnitude) break;
     }
     return best;
 }
@@ -132,7 +117,7 @@ std::string numberToText(double value) {
     }
     // As C++'s shortest form writes it: plain digits or an exponent,
     // whichever is shorter, plain digits when both are as long.
-    const Shortest s = shortestDigits(value);
+    const Decimal s = shortestDigits(value);
     const std::string sign = value < 0 ? "-" : "";
     const int count = static_cast<int>(s.digits.size());
     std::string plain;
@@ -141,9 +126,8 @@ std::string numberToText(double value) {
     else if (s.exponent + 1 >= count) {
         // A whole number beyond 1e15 is written with all its digits, exactly;
         // as many as the shortest digits padded with zeros would be.
-        char whole[320];
-        std::snprintf(whole, sizeof whole, "%.0f", std::fabs(value));
-        plain = whole;
+        const Decimal exact = decimalDigits(std::fabs(value), 0);
+        plain = exact.digits + std::string(static_cast<std::size_t>(exact.exponent + 1) - exact.digits.size(), '0');
     }
     else
         plain = s.digits.substr(0, static_cast<std::size_t>(s.exponent + 1)) + "." +

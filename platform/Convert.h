@@ -17,7 +17,7 @@ namespace trevnik::platform {
 // Throws Error(TypeMismatch) when the text is not a number.
 double textToNumber(std::string_view text);
 
-bool isNumeric(std::string_view text) noexcept;
+bool isNumeric(std::string_view text);
 
 // Whole numbers up to 1e15 in magnitude are plain digits ("1000000", "-3");
 // everything else is the shortest text that reads back to the same double.

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace trevnik::platform {
@@ -37,6 +42,83 @@ TEST(TextToNumber, AcceptsEveryFormOfTheGrammar) {
     }
     EXPECT_TRUE(std::signbit(textToNumber("-0")));
     EXPECT_FALSE(std::signbit(textToNumber("+0")));
+}
+
+// A long double's exact value: it holds any point halfway between two
+// neighbouring doubles, whose decimal digits are fewer than 800.
+std::string exactly(long double value) {
+    static_assert(std::numeric_limits<long double>::digits >= 64,
+                  "a long double holds the point halfway between two doubles exactly");
+    char printed[1000];
+    std::snprintf(printed, sizeof printed, "%.800Le", value);
+    return printed;
+}
+
+// Where the nearest double is hard to find: halfway points between two
+// neighbours, the edges of the subnormal and of the largest numbers, and
+// texts longer than the digits that can matter.
+TEST(TextToNumber, ReadsTheNearestDouble_TiesToEven) {
+    const double max = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double one = 1;
+    const double afterOne = std::nextafter(one, 2.0);
+    // 1 + 2^-53, the point halfway between 1 and the double after it.
+    const std::string halfAfterOne = "1.00000000000000011102230246251565404236316680908203125";
+    const NumberCase cases[] = {
+        {halfAfterOne, one},
+        {halfAfterOne + "000000", one},
+        {halfAfterOne + "1", afterOne},
+        {halfAfterOne + std::string(900, '0') + "1", afterOne},
+        {"1.0000000000000001110223024625156540423631668090820312499999", one},
+        // 2^53 + 1 and 2^53 + 3 lie halfway; the even neighbours are 2^53 and 2^53 + 4.
+        {"9007199254740993", 9007199254740992.0}, {"9007199254740995", 9007199254740996.0},
+        {"2.2250738585072011e-308", std::nextafter(std::numeric_limits<double>::min(), 0.0)},
+        {"2.2250738585072014e-308", std::numeric_limits<double>::min()},
+        {"2.4703282292062328e-324", tiny},
+        {"7.4109846876186982e-324", 2 * tiny},  // just above halfway between one and two of them
+        {"1.7976931348623158e308", max},
+        {"0.1", 0.1}, {"0.3", 0.3}, {"123.456e-2", 1.23456}, {"5e-1", 0.5},
+        {"1" + std::string(400, '0') + "e-400", 1},
+        {"0." + std::string(400, '0') + "25e401", 2.5},
+        {"3.14159265358979323846264338327950288419716939937510", 3.141592653589793},
+        {"1e22", 1e22}, {"1e23", 1e23}, {"123456789012345678901234567890", 1.2345678901234568e29},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("text: \"" + c.text.substr(0, 60) + "\"");
+        EXPECT_EQ(textToNumber(c.text), c.value);
+        EXPECT_EQ(textToNumber("-" + c.text), -c.value);
+    }
+    // Below half the smallest subnormal, and at half of it (the even
+    // neighbour is zero), the text is too small for a double; at the point
+    // halfway after the largest (whose last bit is odd) it is too large.
+    EXPECT_FALSE(isNumeric("2.4703282292062327e-324"));
+    EXPECT_FALSE(isNumeric(exactly(std::ldexp(1.0L, -1075))));
+    EXPECT_FALSE(isNumeric(exactly(static_cast<long double>(max) + std::ldexp(1.0L, 970))));
+    EXPECT_EQ(textToNumber(exactly(static_cast<long double>(max) + std::ldexp(0.99L, 970))), max);
+}
+
+// Every point halfway between two neighbouring doubles, written out
+// exactly, reads as the even one of them, and a text just above or below it
+// as the nearer; for doubles of every size, subnormal ones too.
+TEST(TextToNumber, ReadsHalfwayPointsToTheEvenNeighbour_andTheTextsBesideThemToTheNearer) {
+    std::mt19937_64 random(20270102);
+    for (int i = 0; i < 600; ++i) {
+        const double below = std::bit_cast<double>(random() & 0x7FEFFFFFFFFFFFFFull);
+        const double above = std::nextafter(below, std::numeric_limits<double>::infinity());
+        const std::string text = exactly((static_cast<long double>(below) + above) / 2);
+        const std::size_t e = text.find('e');
+        std::string mantissa = text.substr(0, e);
+        const std::string exponent = text.substr(e);
+        SCOPED_TRACE(text.substr(0, 30) + "..." + exponent);
+        const bool belowIsEven = (std::bit_cast<std::uint64_t>(below) & 1) == 0;
+        EXPECT_EQ(textToNumber(text), belowIsEven ? below : above);
+        EXPECT_EQ(textToNumber(mantissa + "000001" + exponent), above);
+        // Its last digit that is not zero one less, and nines after it: just below.
+        const std::size_t last = mantissa.find_last_not_of('0');
+        mantissa.resize(last + 1);
+        --mantissa[last];
+        EXPECT_EQ(textToNumber(mantissa + "999999" + exponent), below);
+    }
 }
 
 TEST(TextToNumber, RejectsEverythingElseWithTypeMismatch) {
@@ -113,6 +195,25 @@ TEST(NumberToText, WholeNumbersAsDigitsOthersAsShortestText) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(numberToText(c.value), c.text);
     }
+}
+
+// Any double that is not a whole number of at most 15 digits is written as
+// C++'s shortest form writes it.
+TEST(NumberToText, WritesWhatTheShortestFormOfCppWrites) {
+    std::mt19937_64 random(20270102);
+    int compared = 0;
+    for (int i = 0; i < 3000; ++i) {
+        double value = std::bit_cast<double>(random() & 0xFFEFFFFFFFFFFFFFull);
+        // Also numbers of the sizes a score has, with a fraction.
+        if (i % 3 == 0) value = static_cast<double>(random() % 2000000) / 64 - 15625;
+        if (std::fabs(value) <= 1e15 && value == static_cast<double>(static_cast<long long>(value))) continue;
+        char shortest[64];
+        const auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
+        ASSERT_EQ(written.ec, std::errc());
+        EXPECT_EQ(numberToText(value), std::string(shortest, written.ptr));
+        ++compared;
+    }
+    EXPECT_GT(compared, 2000);
 }
 
 // Qt sets the C library's locale to the user's, where the decimal point may
