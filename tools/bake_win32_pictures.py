@@ -6,10 +6,11 @@ Usage:  bake_win32_pictures.py ASSETS_DIR OUTPUT_DIR
 
 Writes into OUTPUT_DIR:
   mob.dib, banner.dib, works.dib, pointer.dib
-      a BITMAPINFOHEADER of a top-down BI_RGB bitmap, then its rows: an
-      opaque picture of at most 256 colours in 8 bits, after its colour
-      table, each row padded to whole 32-bit words; any other in 32 bits of
-      blue, green, red, alpha (straight alpha; opaque pictures are 255)
+      a BITMAPINFOHEADER of a top-down BI_RGB bitmap, then its rows, each
+      padded to whole 32-bit words: an opaque picture of at most 256 colours
+      in 8 bits, after its colour table; any other opaque one in 24 bits of
+      blue, green, red; one with transparency in 32 bits of blue, green,
+      red and straight alpha
   icon-image.png
       the one image of icon.ico as a PNG, which Explorer takes for its large
       views (the RT_ICON resource 30001)
@@ -74,7 +75,14 @@ def write_dib(source, target):
     if dib is None:
         width, height = rgba.size
         r, g, b, a = rgba.split()
-        dib = dib_header(width, height, 32, 0) + Image.merge("RGBA", (b, g, r, a)).tobytes()
+        if a.getextrema() == (255, 255):
+            # A byte in four less: the system draws the rows as they are.
+            pixels = Image.merge("RGB", (b, g, r)).tobytes()
+            pad = bytes((-3 * width) % 4)
+            rows = b"".join(pixels[y * 3 * width:(y + 1) * 3 * width] + pad for y in range(height))
+            dib = dib_header(width, height, 24, 0) + rows
+        else:
+            dib = dib_header(width, height, 32, 0) + Image.merge("RGBA", (b, g, r, a)).tobytes()
     with open(target, "wb") as out:
         out.write(dib)
 

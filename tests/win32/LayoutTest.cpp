@@ -434,6 +434,9 @@ TEST_F(LayoutTest, picture_showsTheResourceAtItsNaturalSize)
     std::memcpy(&header, data, sizeof header);
     ASSERT_EQ(header.biWidth, 120);
     ASSERT_EQ(header.biHeight, -60);
+    // An opaque photograph: blue, green and red, the rows padded to 32 bits.
+    ASSERT_EQ(header.biBitCount, 24);
+    const int stride = (120 * 3 + 3) / 4 * 4;
     const RECT r = place("PicMob");
     EXPECT_EQ(r.right - r.left, MulDiv(120, int(dpi), 96));
     EXPECT_EQ(r.bottom - r.top, MulDiv(60, int(dpi), 96));
@@ -444,8 +447,7 @@ TEST_F(LayoutTest, picture_showsTheResourceAtItsNaturalSize)
     int differing = 0;
     for (int y = 0; y < 60; ++y) {
         for (int x = 0; x < 120; ++x) {
-            const unsigned char* p = rows + 4 * (y * 120 + x);
-            ASSERT_EQ(p[3], 255) << "the picture is opaque";
+            const unsigned char* p = rows + y * stride + 3 * x;
             differing += colourAt(shot, x, y) == RGB(p[2], p[1], p[0]) ? 0 : 1;
         }
     }

@@ -13,9 +13,10 @@
 /* The pictures of the layouts (the pointer's included) are RCDATA resources
    named as the layout names them, in capitals ("MOB.JPG"), decoded at build
    time into a BITMAPINFOHEADER of a top-down BI_RGB bitmap followed by its
-   rows: an opaque picture of at most 256 colours in 8 bits after its colour
-   table, any other in 32 bits of blue, green, red and straight (not
-   premultiplied) alpha. */
+   rows, each padded to whole 32-bit words: an opaque picture of at most 256
+   colours in 8 bits after its colour table, any other opaque one in 24 bits
+   of blue, green and red, one with transparency in 32 bits of blue, green,
+   red and straight (not premultiplied) alpha. */
 
 /* TrueType files that stand in for faces that Windows does not ship; the
    toolkit registers them for its own process where the named face is not

@@ -60,8 +60,9 @@ ResourceBytes findResource(HINSTANCE instance, const wchar_t* name, const wchar_
 }
 
 // The decoded pictures: a BITMAPINFOHEADER of a top-down bitmap, then its
-// rows, either of 8-bit indices into the colour table that follows the header
-// (opaque pictures of few colours) or of blue, green, red and straight alpha.
+// rows: of 8-bit indices into the colour table that follows the header
+// (opaque pictures of few colours), of blue, green and red (other opaque
+// ones), or of blue, green, red and straight alpha.
 struct PackedPicture {
     BITMAPINFOHEADER header{};
     const BITMAPINFO* info = nullptr;
@@ -85,7 +86,7 @@ bool readPicture(HINSTANCE instance, const std::string& name, PackedPicture& pic
     std::uint64_t colours = 0;
     if (header.biBitCount == 8)
         colours = header.biClrUsed == 0 ? 256 : header.biClrUsed;
-    else if (header.biBitCount != 32 || header.biClrUsed != 0)
+    else if ((header.biBitCount != 24 && header.biBitCount != 32) || header.biClrUsed != 0)
         return false;
     if (colours > 256)
         return false;
@@ -236,7 +237,7 @@ const Picture& ToolkitResources::picture(const std::string& name, COLORREF back)
     PackedPicture packed;
     if (readPicture(m_instance, name, packed)) {
         const std::size_t count = std::size_t(packed.width()) * std::size_t(packed.height());
-        // The build makes 8-bit pictures only of opaque ones.
+        // The build makes 8-bit and 24-bit pictures only of opaque ones.
         bool opaque = true;
         if (packed.header.biBitCount == 32) {
             for (std::size_t i = 0; i < count && opaque; ++i)
