@@ -119,7 +119,8 @@ median() {  # median [PRINTF-FORMAT]: of the numbers on stdin
 mean() {
     awk '{ s += $1 } END { printf "%.0f\n", NR ? s / NR : 0 }'
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
+# ratio A B [FORMAT]: A / B, to two places unless FORMAT says otherwise
+ratio() { awk -v a="$1" -v b="$2" -v f="${3:-%.2f}" 'BEGIN { printf f, (b > 0) ? a / b : 0 }'; }
 roundRatio() {  # roundRatio KEY A B: median over the rounds of A's value / B's
     paste -d ' ' <(field "$2" "$1") <(field "$3" "$1") | awk '{ printf "%.4f\n", ($2 > 0) ? $1 / $2 : 0 }' |
         median %.2f
@@ -143,8 +144,9 @@ echo "back colour, Trevnik / baseline: median of the per-round ratios $(roundRat
     "ratio of the medians $(ratio "$(medianOf trevnik paint_ms)" "$(medianOf baseline paint_ms)")"
 echo "CPU time, Trevnik / baseline: median of the per-round ratios $(roundRatio cpu_ms trevnik baseline)" \
     "(CPU used until the frame was seen)"
-echo "peak RSS, Trevnik / baseline: $(ratio "$(medianOf trevnik hwm_kb %.0f)" "$(medianOf baseline hwm_kb %.0f)")" \
-    "(target <= 1.25)"
+# Three places: the target lies within the second place's rounding.
+echo "peak RSS, Trevnik / baseline: $(ratio "$(medianOf trevnik hwm_kb %.0f)" "$(medianOf baseline hwm_kb %.0f)" %.3f)" \
+    "(target <= 1.05)"
 echo "huge score file / usual one: first frame $(roundRatio frame_ms huge trevnik)," \
     "peak RSS $(ratio "$(medianOf huge hwm_kb %.0f)" "$(medianOf trevnik hwm_kb %.0f)") (targets <= 1.10)"
 echo "watcher: a copy of the area drawn per report of the server, after the map; mean" \

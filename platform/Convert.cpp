@@ -96,9 +96,10 @@ namespace {
 // its nearest in one significant digit, in two, and so on.
 Decimal shortestDigits(double value) {
     const double magnitude = std::fabs(value);
+    const Decimal exact = exactDigits(magnitude);
     Decimal best;
     for (int precision = 1; precision <= 17; ++precision) {
-        best = decimalDigits(magnitude, precision);
+        best = roundedDigits(exact, precision);
         if (decimalToDouble(best.digits, best.exponent - (precision - 1), false) == magnitude) break;
     }
     return best;
@@ -126,7 +127,7 @@ std::string numberToText(double value) {
     else if (s.exponent + 1 >= count) {
         // A whole number beyond 1e15 is written with all its digits, exactly;
         // as many as the shortest digits padded with zeros would be.
-        const Decimal exact = decimalDigits(std::fabs(value), 0);
+        const Decimal exact = exactDigits(std::fabs(value));
         plain = exact.digits + std::string(static_cast<std::size_t>(exact.exponent + 1) - exact.digits.size(), '0');
     }
     else

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace trevnik::platform {
@@ -228,10 +227,10 @@ std::optional<double> decimalToDouble(std::string_view digits, long long exponen
         return negative ? -0.0 : 0.0;
     digits.remove_prefix(first);
     const std::size_t last = digits.find_last_not_of('0');
-    exponent += (long long)(digits.size() - last - 1);
+    exponent += static_cast<long long>(digits.size() - last - 1);
     digits = digits.substr(0, last + 1);
     // The value lies in [10^(count + exponent - 1), 10^(count + exponent)).
-    const long long count = (long long)digits.size();
+    const auto count = static_cast<long long>(digits.size());
     if (count + exponent - 1 > 308)
         return std::nullopt;
     if (count + exponent < -324)
@@ -239,7 +238,7 @@ std::optional<double> decimalToDouble(std::string_view digits, long long exponen
 
     std::string kept(digits.substr(0, std::min(digits.size(), kSignificantDigits)));
     if (digits.size() > kept.size()) {
-        exponent += (long long)(digits.size() - kept.size());
+        exponent += static_cast<long long>(digits.size() - kept.size());
         kept += '1';
         --exponent;
     }
@@ -290,7 +289,7 @@ std::optional<double> decimalToDouble(std::string_view digits, long long exponen
     return roundToDouble(quotient, -shift, !number.isZero(), negative);
 }
 
-Decimal decimalDigits(double value, int precision)
+Decimal exactDigits(double value)
 {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
     const int biased = int((bits >> kMantissaBits) & 0x7FF);
@@ -300,46 +299,50 @@ Decimal decimalDigits(double value, int precision)
         mantissa |= std::uint64_t(1) << kMantissaBits;
         exponent = biased - kExponentBias - kMantissaBits;
     }
-    // The exact value: mantissa x 2^exponent, or, for a negative exponent,
+    // mantissa x 2^exponent, or, for a negative exponent,
     // mantissa x 5^-exponent x 10^exponent.
     BigInt exact(mantissa);
     int tenths = 0;
-    if (exponent >= 0)
+    if (exponent >= 0) {
         exact.shiftLeft(exponent);
-    else {
+    } else {
         exact.multiplyByPowerOf(5, -exponent);
         tenths = -exponent;
     }
-    std::string all = exact.decimal();
-    Decimal result;
-    result.exponent = int(all.size()) - 1 - tenths;
-    while (all.size() > 1 && all.back() == '0')
-        all.pop_back();
-    const std::size_t wanted = std::size_t(precision);
-    if (precision <= 0 || wanted >= all.size()) {
-        if (precision > 0)
-            all.append(wanted - all.size(), '0');
-        result.digits = std::move(all);
+    Decimal result{exact.decimal(), 0};
+    result.exponent = int(result.digits.size()) - 1 - tenths;
+    while (result.digits.size() > 1 && result.digits.back() == '0')
+        result.digits.pop_back();
+    return result;
+}
+
+Decimal roundedDigits(const Decimal& exact, int precision)
+{
+    Decimal result = exact;
+    std::string& digits = result.digits;
+    const std::size_t wanted = std::size_t(std::max(precision, 1));
+    if (wanted >= digits.size()) {
+        digits.append(wanted - digits.size(), '0');
         return result;
     }
-    // With the trailing zeros gone, a '5' with more digits after it is
-    // above the halfway point.
-    const char next = all[wanted];
-    const bool up = next > '5' || (next == '5' && (all.size() > wanted + 1 || (all[wanted - 1] - '0') % 2 == 1));
-    all.resize(wanted);
+    // Without trailing zeros, a '5' with more digits after it is above the
+    // halfway point.
+    const char next = digits[wanted];
+    const bool up =
+        next > '5' || (next == '5' && (digits.size() > wanted + 1 || (digits[wanted - 1] - '0') % 2 == 1));
+    digits.resize(wanted);
     if (up) {
         std::size_t i = wanted;
-        while (i > 0 && all[i - 1] == '9')
-            all[--i] = '0';
+        while (i > 0 && digits[i - 1] == '9')
+            digits[--i] = '0';
         if (i == 0) {
-            all.insert(all.begin(), '1');
-            all.pop_back();
+            digits.insert(digits.begin(), '1');
+            digits.pop_back();
             ++result.exponent;
         } else {
-            ++all[i - 1];
+            ++digits[i - 1];
         }
     }
-    result.digits = std::move(all);
     return result;
 }
 

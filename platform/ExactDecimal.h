@@ -21,9 +21,13 @@ struct Decimal {
     int exponent = 0;    // the power of ten of the first digit
 };
 
-// A finite, non-zero double's magnitude in `precision` significant digits,
-// rounded to the nearest (ties to even), as printf's "%.*e" writes it; with
-// precision 0, every digit of its exact value, without trailing zeros.
-Decimal decimalDigits(double value, int precision);
+// Every digit of a finite, non-zero double's magnitude, exactly, without
+// trailing zeros.
+Decimal exactDigits(double value);
+
+// Those digits rounded to `precision` (at least 1) significant ones, to the
+// nearest, ties to even, and padded with zeros: as printf's "%.*e" writes
+// the number.
+Decimal roundedDigits(const Decimal& exact, int precision);
 
 }  // namespace trevnik::platform

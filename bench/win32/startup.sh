@@ -126,7 +126,8 @@ stats() {  # stats [PRINTF-FORMAT]: min median max of the numbers on stdin
 median() {  # median [PRINTF-FORMAT]: of the numbers on stdin
     stats "${1:-%.1f}" | { read -r _ m _; echo "$m"; }
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
+# ratio A B [FORMAT]: A / B, to two places unless FORMAT says otherwise
+ratio() { awk -v a="$1" -v b="$2" -v f="${3:-%.2f}" 'BEGIN { printf f, (b > 0) ? a / b : 0 }'; }
 roundRatio() {  # roundRatio KEY: median over the rounds of Trevnik's value / the baseline's
     paste -d ' ' <(field trevnik "$1") <(field baseline "$1") | awk '{ printf "%.4f\n", ($2 > 0) ? $1 / $2 : 0 }' |
         median %.2f
@@ -147,8 +148,9 @@ done
 echo "complete frame, Trevnik.exe / baseline: median of the per-round ratios $(roundRatio complete_ms)" \
     "(target <= 1.10), ratio of the medians $(ratio "$(medianOf trevnik complete_ms)" "$(medianOf baseline complete_ms)")"
 echo "first frame, Trevnik.exe / baseline: median of the per-round ratios $(roundRatio frame_ms)"
-echo "peak RSS, Trevnik.exe / baseline: $(ratio "$(medianOf trevnik hwm_kb %.0f)" "$(medianOf baseline hwm_kb %.0f)")" \
-    "(target <= 1.10)"
+# Three places: the target lies within the second place's rounding.
+echo "peak RSS, Trevnik.exe / baseline: $(ratio "$(medianOf trevnik hwm_kb %.0f)" "$(medianOf baseline hwm_kb %.0f)" %.3f)" \
+    "(target <= 1.05)"
 echo "watcher: $(field trevnik grabs | awk '{ s += $1 } END { printf "%.0f", NR ? s / NR : 0 }') copies of" \
     "drawn areas per run of Trevnik.exe, $(field baseline grabs | awk '{ s += $1 } END { printf "%.0f", NR ? s / NR : 0 }')" \
     "of the baseline"
