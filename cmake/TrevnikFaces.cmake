@@ -2,14 +2,16 @@
 # name (ui/Faces.cpp names them): each made at build time from a font file
 # of Debian's fonts-quicksand, fonts-liberation or fonts-liberation2 by
 # assets/fonts/make_face.py, with only the characters the program shows in
-# it. A start then reads about 130 kB of faces instead of 460 kB of font
+# it. A start then reads about 90 kB of faces instead of 460 kB of font
 # files, and the shaper copies small tables instead of whole ones.
 #
-# What each face shows, beyond printable ASCII: "typed", the catalogs'
-# texts and what a child types into the answer box, Latin-1; "catalogs",
-# the catalogs' texts; "settings", the copyright line and the maker's
-# addresses; "numbers", the counts and scores. The main window's tests
-# check every text of every language against the face that draws it.
+# What each face shows: "typed", printable ASCII, the catalogs' texts and
+# what a child types into the answer box, Latin-1; "catalogs", printable
+# ASCII and the catalogs' texts; "settings", the copyright line and the
+# maker's addresses, and nothing else; "numbers", the counts and scores,
+# which are what numberToText writes: digits, sign, point, exponent, and
+# "inf" or "nan" for a score beyond a double. The main window's tests check
+# every text of every language against the face that draws it.
 set(TREVNIK_FACE_SOURCES
     "TrevnikRounded-Bold.ttf|quicksand/Quicksand-Bold.ttf|Trevnik Rounded|Bold|typed"
     "TrevnikNarrow-Regular.ttf|liberation/LiberationSansNarrow-Regular.ttf|Trevnik Narrow|Regular|settings"
@@ -44,10 +46,10 @@ function(trevnik_make_faces dir out_var)
             set(texts ${catalogs})
         elseif(shows STREQUAL "settings")
             # The copyright sign and the holder, as the game writes the line.
-            set(texts "--text=© ${TREVNIK_COPYRIGHT_HOLDER}" "--text=${TREVNIK_MAKER_WEB}"
+            set(texts --exactly "--text=© ${TREVNIK_COPYRIGHT_HOLDER}" "--text=${TREVNIK_MAKER_WEB}"
                       "--text=${TREVNIK_MAKER_EMAIL}")
         else()
-            set(texts)
+            set(texts --exactly "--text=0123456789+-.e" "--text=inf nan")
         endif()
         set(source /usr/share/fonts/truetype/${source})
         if(NOT EXISTS ${source})

@@ -7,6 +7,7 @@
 #include "Fakes.h"
 #include "ShippedCatalogs.h"
 
+#include "platform/Convert.h"
 #include "platform/FileOps.h"
 #include "platform/Random.h"
 #include "ui/qt/QtForm.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -371,6 +373,25 @@ TEST_P(CaptionsFitTest, everyTextTheGameWritesFitsItsControl)
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, CaptionsFitTest, ::testing::ValuesIn(testing::shippedLanguages(true)),
                          [](const auto& info) { return testing::languageName(info.param); });
+
+// The counts' face holds only what a number is written with; every
+// character numberToText can write, for any number a score file can hold,
+// is in it.
+TEST_F(MainWindowTest, countsHaveAGlyphForEveryCharacterOfAWrittenNumber)
+{
+    open();
+    for (const char* name : {"LblC2", "LblI2", "LblS2"}) {
+        const QFont font = widget(name)->font();
+        const QFontMetrics metrics(font);
+        ASSERT_EQ(QFontInfo(font).family(), font.families().value(0)) << name;
+        for (const double value : {-0.5, 1.5e300, -1e-7, 1234567.25, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+            const QString text = QString::fromStdString(platform::numberToText(value));
+            for (const QChar letter : text)
+                EXPECT_TRUE(metrics.inFont(letter)) << name << ": no glyph for '" << letter.toLatin1() << "' in "
+                                                     << text.toStdString();
+        }
+    }
+}
 
 TEST_F(MainWindowTest, enterRightAfterStartSubmitsAnEmptyAnswer)
 {

@@ -4,14 +4,15 @@
 The face keeps only the characters the program can show in it: printable
 ASCII, every character of the texts given (the catalogs, or the maker's name
 and addresses), and with --typed Latin-1 too, for a face that shows what a
-child types. Outlines, hints,
+child types; with --exactly, the texts' characters and nothing else, for a
+face whose every text is known when the program is built. Outlines, hints,
 metrics and kerning of those characters are kept as they are, so the text
 looks exactly as it does in the full font; the rest of the file, which a
 start would read and the shaper would copy, is left out. The face gets a
 family name of its own: the licences reserve the original names for the
 original fonts, and a name of its own never clashes with an installed font.
 
-Usage: make_face.py SOURCE OUTPUT FAMILY STYLE [--typed] [--text TEXT] [TEXT_FILE ...]
+Usage: make_face.py SOURCE OUTPUT FAMILY STYLE [--typed | --exactly] [--text TEXT] [TEXT_FILE ...]
 """
 
 import argparse
@@ -29,8 +30,8 @@ LATIN1 = set(range(0xA0, 0x100))
 FAMILY, STYLE, UNIQUE, FULL, POSTSCRIPT, TYPO_FAMILY, TYPO_STYLE = 1, 2, 3, 4, 6, 16, 17
 
 
-def characters(texts, typed):
-    wanted = ASCII | LATIN1 if typed else set(ASCII)
+def characters(texts, typed, exactly):
+    wanted = set() if exactly else ASCII | LATIN1 if typed else set(ASCII)
     for text in texts:
         wanted.update(ord(c) for c in text if ord(c) >= 0x20)
     return wanted
@@ -52,7 +53,7 @@ def rename(font, family, style):
             record.string = names[record.nameID]
 
 
-def make_face(source, output, family, style, texts, typed=False):
+def make_face(source, output, family, style, texts, typed=False, exactly=False):
     options = subset.Options()
     options.hinting = True
     options.layout_features = ["*"]
@@ -69,7 +70,7 @@ def make_face(source, output, family, style, texts, typed=False):
     logging.getLogger("fontTools.subset").setLevel(logging.ERROR)
     font = TTFont(source)
     subsetter = subset.Subsetter(options)
-    subsetter.populate(unicodes=characters(texts, typed))
+    subsetter.populate(unicodes=characters(texts, typed, exactly))
     subsetter.subset(font)
     rename(font, family, style)
     font.save(output)
@@ -82,6 +83,7 @@ def main():
     parser.add_argument("family")
     parser.add_argument("style")
     parser.add_argument("--typed", action="store_true")
+    parser.add_argument("--exactly", action="store_true")
     parser.add_argument("--text", action="append", default=[])
     parser.add_argument("text_files", nargs="*")
     args = parser.parse_intermixed_args()
@@ -89,7 +91,9 @@ def main():
     for name in args.text_files:
         with open(name, encoding="utf-8") as f:
             texts.append(f.read())
-    make_face(args.source, args.output, args.family, args.style, texts, args.typed)
+    if args.typed and args.exactly:
+        parser.error("--typed and --exactly exclude each other")
+    make_face(args.source, args.output, args.family, args.style, texts, args.typed, args.exactly)
     return 0
 
 

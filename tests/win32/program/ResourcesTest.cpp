@@ -216,7 +216,7 @@ TEST_F(ResourcesTest, ownFaces_areFontsThatGdiRegistersForTheProcessUnderTheirOw
     for (const auto& face : faces) {
         SCOPED_TRACE(utf8FromWide(face.resource));
         std::string font = resource(face.resource, MAKEINTRESOURCEW(TREVNIK_FONT_TYPE));
-        ASSERT_GT(font.size(), 10000u);
+        ASSERT_GT(font.size(), 1000u);
         EXPECT_EQ(font.substr(0, 4), std::string("\0\1\0\0", 4));
         DWORD installed = 0;
         HANDLE registered = AddFontMemResourceEx(font.data(), DWORD(font.size()), nullptr, &installed);
