@@ -84,7 +84,8 @@ UniquePages readFromImageFile(HMODULE module, const void* data, std::size_t size
         return {};
     const UniqueFile file(opened);
     // The loader leaves the file header and the section table as they are
-    // in the file, and they differ between any two builds.
+    // in the file; another build's differ in its time stamp or in its
+    // sections' sizes.
     const auto* fileHeader = reinterpret_cast<const unsigned char*>(&nt->FileHeader);
     const auto* tableEnd = reinterpret_cast<const unsigned char*>(sections + count);
     const std::size_t headers = std::size_t(tableEnd - fileHeader);
