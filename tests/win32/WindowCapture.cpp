@@ -108,70 +108,83 @@ int Capture::count(const RECT& area, std::uint32_t colour) const
     return found;
 }
 
+namespace {
+
+// A top-down 32-bit bitmap of the screen's kind, selected into a memory DC
+// of its own, read back as a Capture.
+class Canvas {
+public:
+    Canvas(int width, int height) : m_width(width), m_height(height)
+    {
+        const BITMAPINFO info = ui::win32::topDownRgb32(width, height);
+        m_bitmap.reset(CreateDIBSection(m_screen.get(), &info, DIB_RGB_COLORS, &m_bits, nullptr, 0));
+        if (!m_screen || !m_dc || !m_bitmap || !m_bits)
+            throw std::runtime_error("cannot make a bitmap to draw into");
+        m_previous = SelectObject(m_dc.get(), m_bitmap.get());
+    }
+    ~Canvas() { SelectObject(m_dc.get(), m_previous); }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    HDC screen() const { return m_screen.get(); }
+    HDC dc() const { return m_dc.get(); }
+
+    Capture capture() const
+    {
+        GdiFlush();
+        Capture captured;
+        captured.width = m_width;
+        captured.height = m_height;
+        const auto* pixels = static_cast<const std::uint32_t*>(m_bits);
+        captured.pixels.assign(pixels, pixels + std::size_t(m_width) * std::size_t(m_height));
+        for (std::uint32_t& pixel : captured.pixels)
+            pixel &= 0x00FFFFFF;
+        return captured;
+    }
+
+private:
+    int m_width;
+    int m_height;
+    const std::unique_ptr<std::remove_pointer_t<HDC>, DcRelease> m_screen{GetDC(nullptr)};
+    const std::unique_ptr<std::remove_pointer_t<HDC>, DcDelete> m_dc{CreateCompatibleDC(m_screen.get())};
+    std::unique_ptr<std::remove_pointer_t<HBITMAP>, ObjectDelete> m_bitmap;
+    void* m_bits = nullptr;
+    HGDIOBJ m_previous = nullptr;
+};
+
+}  // namespace
+
 Capture captureClientArea(HWND window)
 {
     RECT client{};
     POINT origin{0, 0};
     if (!GetClientRect(window, &client) || !ClientToScreen(window, &origin))
         throw std::runtime_error("no such window");
-    Capture capture;
-    capture.width = client.right;
-    capture.height = client.bottom;
-    if (capture.width <= 0 || capture.height <= 0)
+    const int width = client.right;
+    const int height = client.bottom;
+    if (width <= 0 || height <= 0)
         throw std::runtime_error("the window has an empty client area");
-    if (origin.x < 0 || origin.y < 0 || origin.x + capture.width > GetSystemMetrics(SM_CXSCREEN) ||
-        origin.y + capture.height > GetSystemMetrics(SM_CYSCREEN))
+    if (origin.x < 0 || origin.y < 0 || origin.x + width > GetSystemMetrics(SM_CXSCREEN) ||
+        origin.y + height > GetSystemMetrics(SM_CYSCREEN))
         throw std::runtime_error("the window's client area is not all on the screen");
 
-    const std::unique_ptr<std::remove_pointer_t<HDC>, DcRelease> screen(GetDC(nullptr));
-    const std::unique_ptr<std::remove_pointer_t<HDC>, DcDelete> memory(CreateCompatibleDC(screen.get()));
-    const BITMAPINFO info = ui::win32::topDownRgb32(capture.width, capture.height);
-    void* bits = nullptr;
-    const std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, ObjectDelete> bitmap(
-        CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!screen || !memory || !bitmap || !bits)
-        throw std::runtime_error("cannot make a bitmap to capture into");
-    const HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
-    const BOOL copied = BitBlt(memory.get(), 0, 0, capture.width, capture.height, screen.get(), origin.x, origin.y,
-                               SRCCOPY | CAPTUREBLT);
-    GdiFlush();
-    SelectObject(memory.get(), old);
-    if (!copied)
+    const Canvas canvas(width, height);
+    if (!BitBlt(canvas.dc(), 0, 0, width, height, canvas.screen(), origin.x, origin.y, SRCCOPY | CAPTUREBLT))
         throw std::runtime_error("cannot copy from the screen: error " + std::to_string(GetLastError()));
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    capture.pixels.assign(pixels, pixels + std::size_t(capture.width) * std::size_t(capture.height));
-    for (std::uint32_t& pixel : capture.pixels)
-        pixel &= 0x00FFFFFF;
-    return capture;
+    return canvas.capture();
 }
 
 Capture drawnText(const std::wstring& text, HFONT font, COLORREF fore, COLORREF back, SIZE size, UINT format)
 {
-    const std::unique_ptr<std::remove_pointer_t<HDC>, DcRelease> screen(GetDC(nullptr));
-    const std::unique_ptr<std::remove_pointer_t<HDC>, DcDelete> dc(CreateCompatibleDC(screen.get()));
-    const BITMAPINFO info = ui::win32::topDownRgb32(size.cx, size.cy);
-    void* bits = nullptr;
-    const std::unique_ptr<std::remove_pointer_t<HBITMAP>, ObjectDelete> bitmap(
-        CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bits)
-        throw std::runtime_error("no bitmap to draw a text into");
+    const Canvas canvas(size.cx, size.cy);
     const std::unique_ptr<std::remove_pointer_t<HBRUSH>, ObjectDelete> brush(CreateSolidBrush(back));
-    const ui::win32::SelectGuard withBitmap(dc.get(), bitmap.get());
-    const ui::win32::SelectGuard withFont(dc.get(), font);
+    const ui::win32::SelectGuard withFont(canvas.dc(), font);
     RECT box{0, 0, size.cx, size.cy};
-    FillRect(dc.get(), &box, brush.get());
-    SetTextColor(dc.get(), fore);
-    SetBkColor(dc.get(), back);
-    DrawTextW(dc.get(), text.c_str(), -1, &box, format);
-    GdiFlush();
-    Capture drawn;
-    drawn.width = size.cx;
-    drawn.height = size.cy;
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    drawn.pixels.assign(pixels, pixels + std::size_t(size.cx) * std::size_t(size.cy));
-    for (std::uint32_t& pixel : drawn.pixels)
-        pixel &= 0x00FFFFFF;
-    return drawn;
+    FillRect(canvas.dc(), &box, brush.get());
+    SetTextColor(canvas.dc(), fore);
+    SetBkColor(canvas.dc(), back);
+    DrawTextW(canvas.dc(), text.c_str(), -1, &box, format);
+    return canvas.capture();
 }
 
 void writePng(const Capture& capture, const std::string& path)
